@@ -1,0 +1,74 @@
+#pragma once
+// TextFile: the installer's file handle for line, byte and number reading and
+// text writing, with the rules the installer relies on:
+// - a line ends at CR, one LF right after the CR belongs to the line end, an
+//   LF elsewhere is an ordinary byte; a line read keeps at most 255 bytes and
+//   the rest of the line is skipped;
+// - byte 26 ends all line reading (a line read or skip stops in front of it);
+//   at the end of the file a line read gives the empty text;
+// - a byte read gives the next byte whatever its value, and byte 26 at the end;
+// - while a failure is pending nothing is read or written and reads give
+//   fixed results (byte 26, the empty text, 0, no skip);
+// - names are cut to 79 characters; the empty name is standard input/output.
+// Buffering is the platform's business: any buffer size gives the same bytes.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "common/pending_io_status.h"
+#include "common/short_text.h"
+#include "platform/dos_fs.h"
+
+class TextFile {
+ public:
+  TextFile(platform::DosFs& fs, PendingIoStatus& io);
+  ~TextFile();
+  TextFile(const TextFile&) = delete;
+  TextFile& operator=(const TextFile&) = delete;
+
+  // The name the next open, create, append or rename works on.
+  void Assign(const ShortText& name);
+  const ShortText& Name() const { return name_; }
+
+  // Each of these acts even while a failure is pending; a failure replaces
+  // the pending code, a success leaves it.
+  void OpenRead();    // needs an existing file
+  void Create();      // makes a new file or empties an existing one
+  void OpenAppend();  // needs an existing file; cuts it at the first byte 26 among its last 128 bytes
+  void Close();       // writes out the buffer first; 103 when not open
+  void Rename(const ShortText& newName);  // the assigned (closed) file gets the new name
+
+  // Reading (104 when not open for reading).
+  ShortText ReadLine();        // the line's first 255 bytes, then the skip to the next line
+  void SkipLine();             // passes the rest of the line and its CR (and LF)
+  std::uint8_t ReadByte();
+  std::int32_t ReadNumber();   // skips bytes up to 32, takes the token, leaves its end byte
+
+  // Writing (105 when not open for writing). Writes to a device go out at once.
+  void WriteByte(std::uint8_t byte);
+  void WriteLine(const ShortText& text);  // the text, then CR LF
+
+  // Moves count bytes from one file to the other exactly as count times
+  // ReadByte then WriteByte would (byte 26 for each byte past the source's
+  // end, nothing once a failure is pending), but in large blocks.
+  static void Transfer(TextFile& from, TextFile& to, std::int32_t count);
+
+  // True once line reading can give nothing more: the end of the file, or a
+  // byte 26 in front. Not a failure.
+  bool LinesEnded();
+
+  bool IsOpen() const { return handle_.IsOpen(); }
+  const platform::DosHandle& Handle() const { return handle_; }
+
+ private:
+  platform::DosFs& fs_;
+  PendingIoStatus& io_;
+  ShortText name_;
+  platform::DosHandle handle_;
+  enum class Mode : std::uint8_t { kClosed, kRead, kWrite } mode_ = Mode::kClosed;
+  std::vector<std::uint8_t> buffer_;
+  std::size_t position_ = 0;  // next byte to read in buffer_
+  std::size_t filled_ = 0;    // bytes in buffer_
+  bool atEnd_ = false;
+};

@@ -1,0 +1,47 @@
+#pragma once
+// The run: every state item that lives from the installer's start to its
+// end, named once and read or written directly by the stages. A run starts
+// from zero; two runs share nothing.
+
+#include <cstdint>
+
+#include "common/pending_io_status.h"
+#include "common/short_text.h"
+#include "common/text_file.h"
+#include "platform/machine.h"
+#include "screen/text_screen.h"
+
+struct Run {
+  explicit Run(platform::Machine& machine);
+
+  platform::Machine& Machine;
+  PendingIoStatus PendingIo;
+  TextScreen Screen;
+
+  // The main sequence's state.
+  TextFile InstallScript;   // "vlinstal.log", read once, forward
+  ShortText ScriptLine;     // the script line read last
+  ShortText DataFileName;   // the pack file's name; empty when the script gives none
+  ShortText InstallTitle;
+  std::int32_t TotalBytes = 0;
+  ShortText InstallDir;     // the destination as typed
+  ShortText DirSeparator;   // "\" or empty
+  TextFile PackFile;
+
+  // The file transfer's state.
+  std::int32_t BytesDone = 0;
+  std::int32_t NextProgressMark = 0;
+  TextFile TargetFile;
+
+  // The user script's state.
+  TextFile AuxFile;
+};
+
+// The installer's whole run on a machine; returns the exit code (0 for every
+// end the installer makes itself, 255 after Ctrl-Break).
+int RunInstaller(platform::Machine& machine);
+
+// The stages, each called once by the main sequence.
+void MainSequence(Run& run);
+// Shows the message and ends the process with exit code 0.
+[[noreturn]] void StopInstall(Run& run, const ShortText& message);

@@ -1,0 +1,32 @@
+#pragma once
+// The text screen: cell writes, cursor writing with its wrap and scroll
+// rules, the colours, the cursor, screen clearing and the two keyboard
+// operations. Positions passed in are (column, row) counted from 1.
+
+#include <cstdint>
+
+#include "common/pending_io_status.h"
+#include "common/short_text.h"
+#include "platform/machine.h"
+
+// The screen layer's state for a run.
+struct TextScreen {
+  TextScreen(platform::Machine& machine, PendingIoStatus& pendingIo);
+
+  platform::Machine& Machine;
+  PendingIoStatus& PendingIo;       // WriteText does nothing while a failure is pending
+  std::uint8_t CurrentAttribute;    // the attribute under the cursor at start, bit 7 cleared
+  std::uint8_t PendingExtendedKey = 0;
+  bool ProgressFrameDrawn = false;  // the progress bar's frame, drawn once per run
+};
+
+void WriteAt(TextScreen& screen, std::uint8_t column, std::uint8_t row, std::uint8_t foreground,
+             std::uint8_t background, const ShortText& text);
+void WriteText(TextScreen& screen, const ShortText& text);
+void WriteText(TextScreen& screen, std::uint8_t character);
+void SetCursor(TextScreen& screen, int column, int row);
+void SetForeground(TextScreen& screen, std::uint8_t colour);
+void SetBackground(TextScreen& screen, std::uint8_t colour);
+void ClearScreen(TextScreen& screen);
+bool KeyWaiting(TextScreen& screen);
+std::uint8_t ReadKey(TextScreen& screen);

@@ -1,0 +1,40 @@
+#include "tests/support/whole_run.h"
+
+#include "installer/run.h"
+#include "platform/machine.h"
+
+namespace test_support {
+
+std::string RunOutcome::Row(int row) const {
+  std::string text;
+  for (int column = 0; column < platform::kColumns; ++column)
+    text.push_back(static_cast<char>(video.At(column, row - 1).character));
+  return text;
+}
+
+std::uint8_t RunOutcome::CharAt(int column, int row) const { return video.At(column - 1, row - 1).character; }
+std::uint8_t RunOutcome::AttrAt(int column, int row) const { return video.At(column - 1, row - 1).attribute; }
+
+RunOutcome RunWhole(const std::string& drives, const std::string& hostCwd, const std::string& keys) {
+  RunOutcome outcome;
+  std::string error;
+  auto table = platform::DriveTable::Parse(drives.c_str(), hostCwd, error);
+  if (!table) {
+    outcome.startError = error;
+    return outcome;
+  }
+  platform::MachineSetup setup;
+  setup.drives = *table;
+  setup.hostCwd = hostCwd;
+  setup.input = platform::MemoryInput(keys);
+  auto machine = platform::Machine::Start(std::move(setup), error);
+  if (!machine) {
+    outcome.startError = error;
+    return outcome;
+  }
+  outcome.exitCode = RunInstaller(*machine);
+  outcome.video = machine->Video();
+  return outcome;
+}
+
+}  // namespace test_support
