@@ -10,10 +10,14 @@
 // - while a failure is pending nothing is read or written and reads give
 //   fixed results (byte 26, the empty text, 0, no skip);
 // - names are cut to 79 characters; the empty name is standard input/output.
-// Buffering is the platform's business: any buffer size gives the same bytes.
+// Reads come in 128-byte blocks, as the installer has always read. Writes to
+// a disk file gather in a large buffer, yet every byte reaches the disk as
+// with a 128-byte buffer: a file dropped without its close (the end of the
+// process) keeps exactly the whole 128-byte blocks written so far.
 
+#include <cstddef>
 #include <cstdint>
-#include <memory>
+#include <string_view>
 #include <vector>
 
 #include "common/pending_io_status.h"
@@ -37,7 +41,7 @@ class TextFile {
   void Create();      // makes a new file or empties an existing one
   void OpenAppend();  // needs an existing file; cuts it at the first byte 26 among its last 128 bytes
   void Close();       // writes out the buffer first; 103 when not open
-  void Rename(const ShortText& newName);  // the assigned (closed) file gets the new name
+  void Rename(const ShortText& newName);  // the assigned (closed) file gets the new name, and keeps it
 
   // Reading (104 when not open for reading).
   ShortText ReadLine();        // the line's first 255 bytes, then the skip to the next line
@@ -56,6 +60,8 @@ class TextFile {
 
   // True once line reading can give nothing more: the end of the file, or a
   // byte 26 in front. Not a failure.
+  // While a failure is pending, or when the file is not open for reading,
+  // nothing is read and the answer is true.
   bool LinesEnded();
 
   bool IsOpen() const { return handle_.IsOpen(); }
@@ -69,6 +75,22 @@ class TextFile {
   enum class Mode : std::uint8_t { kClosed, kRead, kWrite } mode_ = Mode::kClosed;
   std::vector<std::uint8_t> buffer_;
   std::size_t position_ = 0;  // next byte to read in buffer_
-  std::size_t filled_ = 0;    // bytes in buffer_
+  std::size_t filled_ = 0;    // bytes in buffer_ (read or waiting to be written)
   bool atEnd_ = false;
+  bool skipLf_ = false;       // a line end's CR was the last byte read: an LF next belongs to it
+  std::uint64_t written_ = 0; // bytes taken for writing since the open
+
+  using Opener = platform::DosError (platform::DosFs::*)(std::string_view, platform::DosHandle&);
+  void Open(Mode mode, Opener open);
+  void Drop();
+  bool CanRead();
+  bool CanWrite();
+  bool Fill();
+  void PassLineEnd();
+  void Put(const std::uint8_t* bytes, std::size_t count);
+  platform::DosError WriteOut(std::size_t count);
+  bool FastCopyReady(const TextFile& to) const;
+  bool EndedFor(const TextFile& to) const;
+  void CopyBlocks(TextFile& to, std::uint64_t& remaining);
+  void PutFiller(std::uint64_t count);
 };

@@ -1,0 +1,31 @@
+#include "common/directory_ops.h"
+
+namespace {
+constexpr std::size_t kDirectoryName = 127;
+
+char DriveLetter(std::uint8_t byte) {
+  if (byte >= 'a' && byte <= 'z') return static_cast<char>(byte - 'a' + 'A');
+  return static_cast<char>(byte);
+}
+}  // namespace
+
+void MakeDir(platform::DosFs& fs, PendingIoStatus& io, const ShortText& name) {
+  io.Record(fs.MakeDir(name.Cut(kDirectoryName).View()));
+}
+
+void ChangeDir(platform::DosFs& fs, PendingIoStatus& io, const ShortText& name) {
+  const ShortText path = name.Cut(kDirectoryName);
+  if (path.Empty()) return;
+  if (path.Length() >= 2 && path.At(2) == ':') {
+    const char letter = DriveLetter(path.At(1));
+    const bool selected = letter >= 'A' && letter <= 'Z' && fs.SelectDrive(letter) == platform::dos::kOk;
+    if (!selected) {
+      io.Record(platform::dos::kInvalidDrive);
+      return;
+    }
+    if (path.Length() == 2) return;
+  }
+  io.Record(fs.ChangeDir(path.View()));
+}
+
+ShortText CurrentDir(platform::DosFs& fs) { return ShortText(fs.CurrentDir()); }

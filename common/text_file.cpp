@@ -1,0 +1,69 @@
+#include "common/text_file.h"
+
+#include "common/text_file_blocks.h"
+
+using platform::DosError;
+using platform::DosFs;
+
+TextFile::TextFile(DosFs& fs, PendingIoStatus& io) : fs_(fs), io_(io) {}
+
+// Dropped without a close, as at the end of the process: only what a
+// 128-byte buffer would have written already reaches the disk.
+TextFile::~TextFile() { Drop(); }
+
+void TextFile::Assign(const ShortText& name) { name_ = name; }
+
+void TextFile::OpenRead() { Open(Mode::kRead, &DosFs::OpenRead); }
+void TextFile::Create() { Open(Mode::kWrite, &DosFs::Create); }
+void TextFile::OpenAppend() { Open(Mode::kWrite, &DosFs::OpenAppend); }
+
+void TextFile::Open(Mode mode, Opener open) {
+  if (IsOpen()) Close();  // an open file is closed first, as the runtime does
+  platform::DosHandle handle;
+  const ShortText name = name_.Cut(79);
+  const DosError result = name.Empty() ? fs_.OpenConsole(handle) : (fs_.*open)(name.View(), handle);
+  if (result != platform::dos::kOk) {
+    io_.Record(result);
+    return;
+  }
+  handle_ = handle;
+  mode_ = mode;
+  if (buffer_.empty()) buffer_.resize(text_file_blocks::kWriteBuffer);
+  position_ = filled_ = 0;
+  atEnd_ = skipLf_ = false;
+  written_ = 0;
+}
+
+void TextFile::Close() {
+  if (!IsOpen()) {
+    io_.Record(platform::dos::kFileNotOpen);
+    return;
+  }
+  const DosError write = (mode_ == Mode::kWrite && filled_ > 0) ? WriteOut(filled_) : platform::dos::kOk;
+  const DosError close = fs_.Close(handle_);
+  handle_ = {};
+  mode_ = Mode::kClosed;
+  io_.Record(write);
+  io_.Record(close);
+}
+
+void TextFile::Drop() {
+  if (!IsOpen()) return;
+  if (mode_ == Mode::kWrite) {
+    // The bytes a 128-byte buffer would have written by now: the whole
+    // records among the bytes taken. Those beyond are lost, as they were.
+    const std::uint64_t onDisk = written_ - filled_;
+    const std::uint64_t committed = written_ - written_ % text_file_blocks::kRecord;
+    if (committed > onDisk) WriteOut(static_cast<std::size_t>(committed - onDisk));
+  }
+  fs_.Close(handle_);
+  handle_ = {};
+  mode_ = Mode::kClosed;
+}
+
+void TextFile::Rename(const ShortText& newName) {
+  const ShortText target = newName.Cut(79);
+  const DosError result = fs_.Rename(name_.Cut(79).View(), target.View());
+  io_.Record(result);
+  if (result == platform::dos::kOk) name_ = target;
+}

@@ -1,0 +1,100 @@
+#include <string>
+
+#include "common/text_file.h"
+#include "common/text_file_blocks.h"
+#include "common/whole_number.h"
+
+namespace {
+constexpr std::uint8_t kCr = 13;
+constexpr std::uint8_t kLf = 10;
+constexpr std::uint8_t kEof = 26;
+constexpr std::size_t kLineCapacity = 255;
+constexpr std::size_t kNumberText = 32;
+}  // namespace
+
+bool TextFile::CanRead() {
+  if (io_.Pending()) return false;
+  if (mode_ != Mode::kRead) {
+    io_.Record(platform::dos::kNotOpenForInput);
+    return false;
+  }
+  return true;
+}
+
+// Makes the next byte available in buffer_[position_]; false at the end of
+// the file or when the read failed (the failure then pending).
+bool TextFile::Fill() {
+  while (position_ >= filled_) {
+    if (atEnd_) return false;
+    std::size_t got = 0;
+    const platform::DosError result = fs_.Read(handle_, buffer_.data(), text_file_blocks::kRecord, got);
+    position_ = filled_ = 0;
+    if (result != platform::dos::kOk) {
+      io_.Record(result);
+      return false;
+    }
+    if (got == 0) {
+      atEnd_ = true;
+      return false;
+    }
+    filled_ = got;
+    // The LF of a line end whose CR closed the previous block. Looked at
+    // only now, so that a line read from the keyboard never waits for it.
+    if (skipLf_ && buffer_[0] == kLf) position_ = 1;
+    skipLf_ = false;
+  }
+  return true;
+}
+
+void TextFile::PassLineEnd() {
+  if (!Fill() || buffer_[position_] != kCr) return;
+  ++position_;
+  if (position_ < filled_) {
+    if (buffer_[position_] == kLf) ++position_;
+  } else {
+    skipLf_ = true;
+  }
+}
+
+ShortText TextFile::ReadLine() {
+  if (!CanRead()) return {};
+  ShortText line;
+  while (Fill()) {
+    const std::uint8_t byte = buffer_[position_];
+    if (byte == kCr || byte == kEof) break;
+    if (line.Length() < kLineCapacity) line.Append(byte);
+    ++position_;
+  }
+  if (!io_.Pending()) PassLineEnd();
+  return line;
+}
+
+void TextFile::SkipLine() {
+  if (!CanRead()) return;
+  while (Fill() && buffer_[position_] != kCr && buffer_[position_] != kEof) ++position_;
+  if (!io_.Pending()) PassLineEnd();
+}
+
+std::uint8_t TextFile::ReadByte() {
+  if (!CanRead() || !Fill()) return kEof;
+  return buffer_[position_++];
+}
+
+std::int32_t TextFile::ReadNumber() {
+  if (!CanRead()) return 0;
+  while (Fill() && buffer_[position_] <= 32 && buffer_[position_] != kEof) ++position_;
+  std::string text;
+  while (text.size() < kNumberText && Fill() && buffer_[position_] > 32) text.push_back(static_cast<char>(buffer_[position_++]));
+  if (io_.Pending() || text.empty()) return 0;
+  const auto number = ParseWholeNumberText(text);
+  if (!number) {
+    io_.Record(platform::dos::kInvalidNumber);
+    return 0;
+  }
+  return *number;
+}
+
+bool TextFile::LinesEnded() {
+  if (io_.Pending() || mode_ != Mode::kRead) return true;
+  return !Fill() || buffer_[position_] == kEof;
+}

@@ -1,0 +1,63 @@
+#include "common/text_file.h"
+#include "common/text_file_blocks.h"
+
+// The fast way needs two disk files in their modes, no failure, and a
+// source whose buffer holds nothing more (nor a line end's LF to skip).
+bool TextFile::FastCopyReady(const TextFile& to) const {
+  return mode_ == Mode::kRead && to.mode_ == Mode::kWrite && !handle_.IsDevice() && !to.handle_.IsDevice() &&
+         position_ >= filled_ && !skipLf_ && !io_.Pending();
+}
+
+// A source read to its end gives byte 26 for every further byte: for a disk
+// target these go in blocks (a device gets each byte as it is written).
+bool TextFile::EndedFor(const TextFile& to) const {
+  return mode_ == Mode::kRead && atEnd_ && position_ >= filled_ && to.mode_ == Mode::kWrite &&
+         !to.handle_.IsDevice();
+}
+
+// Moves the bulk through the platform's file-to-file copy. The target's
+// buffer goes out first, and the copy stops on a whole record of the target,
+// so that the disk never holds more than a 128-byte buffer would have put
+// there; the few bytes after it go through the buffers.
+void TextFile::CopyBlocks(TextFile& to, std::uint64_t& remaining) {
+  constexpr std::uint64_t kRecord = text_file_blocks::kRecord;
+  const std::uint64_t end = to.written_ + remaining;
+  const std::uint64_t bulk = end - end % kRecord - to.written_;
+  if (bulk == 0 || bulk > remaining) return;
+  if (to.filled_ > 0) {
+    to.io_.Record(to.WriteOut(to.filled_));
+    if (to.io_.Pending()) return;
+  }
+  std::uint64_t copied = 0;
+  const platform::DosError result = fs_.Copy(handle_, to.handle_, bulk, copied);
+  to.written_ += copied;
+  remaining -= copied;
+  if (result != platform::dos::kOk) {
+    io_.Record(result);
+    return;
+  }
+  if (copied < bulk) {  // the source ended: byte 26 for each byte past it
+    atEnd_ = true;
+    to.PutFiller(remaining);
+    remaining = 0;
+  }
+}
+
+void TextFile::Transfer(TextFile& from, TextFile& to, std::int32_t count) {
+  if (count <= 0) return;
+  auto remaining = static_cast<std::uint64_t>(count);
+  bool bulkTried = false;
+  while (remaining > 0 && !from.io_.Pending() && !to.io_.Pending()) {
+    if (from.EndedFor(to)) {
+      to.PutFiller(remaining);
+      return;
+    }
+    if (!bulkTried && from.FastCopyReady(to)) {
+      bulkTried = true;
+      from.CopyBlocks(to, remaining);
+      continue;
+    }
+    to.WriteByte(from.ReadByte());
+    --remaining;
+  }
+}
