@@ -1,0 +1,72 @@
+#include "screen/input_box.h"
+
+#include <algorithm>
+
+#include "common/rounding.h"
+#include "screen/box_glyphs.h"
+#include "screen/shift_state.h"
+
+namespace {
+
+constexpr std::size_t kFieldLimit = 40;
+constexpr std::uint8_t kEsc = 27;
+constexpr std::uint8_t kEnter = 13;
+constexpr std::uint8_t kBackspace = 8;
+
+void DrawBox(TextScreen& screen, const ShortText& prompt) {
+  WriteAt(screen, 13, 13, 15, 2, FrameTop(54));
+  for (std::uint8_t row = 14; row <= 16; ++row) WriteAt(screen, 13, row, 15, 2, FrameSide(54));
+  WriteAt(screen, 13, 17, 15, 2, FrameBottom(54));
+  // Centred on column 40; a prompt too long for that starts at column 1.
+  const std::int64_t column = std::max<std::int64_t>(1, 40 - RoundQuotient(static_cast<std::int64_t>(prompt.Length()), 2));
+  WriteAt(screen, static_cast<std::uint8_t>(column), 14, 15, 2, prompt);
+  for (std::uint8_t row = 14; row <= 17; ++row) WriteAt(screen, 69, row, 8, 2, ShortText::Repeat(glyph::kFullBlock, 1));
+  WriteAt(screen, 14, 18, 8, 2, ShortText::Repeat(glyph::kFullBlock, 56));
+}
+
+void DrawField(TextScreen& screen, const ShortText& text) {
+  WriteAt(screen, 15, 16, 1, 0, ShortText::Repeat(' ', 52));
+  SetForeground(screen, 15);
+  SetBackground(screen, 0);
+  SetCursor(screen, 15, 16);
+  WriteText(screen, text);
+}
+
+// Whether a key code may join the text. Capitals need Caps Lock or the
+// Shift held when the key was found waiting: the cursor and editing keys,
+// whose second codes are capitals, stay out of the text that way.
+bool Accepted(TextScreen& screen, std::uint8_t code, bool shiftSample) {
+  if (code >= 65 && code <= 90) return CapsLockOn(screen) || shiftSample;
+  if (code >= 32 && code <= 125) return true;
+  switch (code) {
+    case 21: case 129: case 132: case 142: case 148: case 153: case 154: case 225:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+InputBoxResult InputBox(TextScreen& screen, const ShortText& prompt) {
+  DrawBox(screen, prompt);
+  InputBoxResult result;
+  for (;;) {
+    DrawField(screen, result.text);
+    while (!KeyWaiting(screen)) {
+    }
+    const bool shiftSample = ShiftDown(screen);
+    std::uint8_t code = ReadKey(screen);
+    if (code == 0) code = ReadKey(screen);
+    if (code == kEsc) {
+      result.cancelled = true;
+      return result;
+    }
+    if (code == kEnter) return result;
+    if (code == kBackspace) {
+      result.text.DropLast();
+    } else if (result.text.Length() < kFieldLimit && Accepted(screen, code, shiftSample)) {
+      result.text.Append(code);
+    }
+  }
+}
