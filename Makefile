@@ -1,10 +1,18 @@
 # The quick start: `make demo` and `make test`.
+#   make test   the suite, the same suite under AddressSanitizer and
+#               UndefinedBehaviorSanitizer, clang-tidy, and a short fuzz run
+#   make fuzz   a longer fuzz run (FUZZ_SECONDS per target, FUZZ_JOBS each)
 BUILD ?= build
+ASAN_BUILD ?= build-asan
+FUZZ_BUILD ?= build-fuzz
 PREFIX ?= /usr/local
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
+FUZZ_SECONDS ?= 900
+FUZZ_JOBS ?= 2
+SHORT_FUZZ_SECONDS ?= 20
 
-.PHONY: all build test demo install deps clean
+.PHONY: all build test unit-test asan-test tidy fuzz-build fuzz-short fuzz fuzz-merge demo install deps clean
 
 all: build
 
@@ -17,14 +25,46 @@ $(BUILD)/CMakeCache.txt:
 build: deps $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
 
-test: build
+# Every part runs, and the target fails when any of them failed.
+test:
+	@scripts/ensure-deps fuzz tidy
+	@failed=""; \
+	$(MAKE) --no-print-directory unit-test || failed="$$failed unit-test"; \
+	$(MAKE) --no-print-directory asan-test || failed="$$failed asan-test"; \
+	$(MAKE) --no-print-directory tidy || failed="$$failed tidy"; \
+	$(MAKE) --no-print-directory fuzz-short || failed="$$failed fuzz-short"; \
+	if [ -n "$$failed" ]; then echo "make test: failed:$$failed" >&2; exit 1; fi; \
+	echo "make test: all parts passed"
+
+unit-test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+asan-test: deps
+	@scripts/asan-test $(ASAN_BUILD) $(JOBS)
+
+tidy: build
+	@scripts/tidy $(BUILD) $(JOBS)
+
+fuzz-build:
+	@scripts/ensure-deps fuzz
+	@scripts/fuzz build $(FUZZ_BUILD) $(JOBS)
+
+fuzz-short: fuzz-build
+	@scripts/fuzz run $(FUZZ_BUILD) $(SHORT_FUZZ_SECONDS) 1
+
+fuzz: fuzz-build
+	@scripts/fuzz run $(FUZZ_BUILD) $(FUZZ_SECONDS) $(FUZZ_JOBS)
+
+# Minimises what `make fuzz` found into the committed corpus.
+fuzz-merge: fuzz-build
+	@scripts/fuzz merge $(FUZZ_BUILD)
 
 demo: build
 	@examples/demo $(BUILD)/vlinstal
 
+# PREFIX is where the program will live, DESTDIR an optional staging root.
 install: build
-	cmake --install $(BUILD) --prefix $(PREFIX)
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) fuzz-out
