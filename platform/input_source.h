@@ -23,6 +23,8 @@ class InputSource {
   // A terminal sends LF as Ctrl+J and needs the short wait for a lone ESC;
   // piped input takes LF as Enter and ends a lone ESC at its end.
   virtual bool IsTerminal() const = 0;
+  // Caps Lock, where the host can tell (the Linux console); false elsewhere.
+  virtual bool CapsLockOn() const { return false; }
 };
 
 // A test's keystrokes: the bytes as if piped, then the end of the input.

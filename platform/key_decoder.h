@@ -14,6 +14,13 @@ namespace platform {
 
 class KeyDecoder {
  public:
+  // A keystroke and the count of input bytes it accounts for: its own
+  // sequence and any bytes dropped since the keystroke before it.
+  struct Decoded {
+    KeyStroke key;
+    std::size_t rawBytes = 0;
+  };
+
   // On a terminal LF is Ctrl+J; in piped input LF (and CR LF) is one Enter.
   explicit KeyDecoder(bool terminal) : terminal_(terminal) {}
 
@@ -25,14 +32,34 @@ class KeyDecoder {
   // for more bytes.
   bool Pending() const { return !partial_.empty(); }
   bool HasKey() const { return !keys_.empty(); }
-  KeyStroke TakeKey();
+  KeyStroke TakeKey() { return TakeDecoded().key; }
+  Decoded TakeDecoded();
+  // Forgets everything: keystrokes, a partial sequence, the CR before an LF.
   void Clear();
 
+  // Bytes fed since the last keystroke decoded: dropped ones and a pending
+  // prefix. Forgetting lets a long run of dropped bytes be let go of; the
+  // pending prefix is always kept.
+  std::size_t UnclaimedBytes() const { return unclaimed_; }
+  void ForgetUnclaimed(std::size_t count);
+
  private:
+  void Start(std::uint8_t byte);
+  void AfterEscape(std::uint8_t byte);
+  void InSequence(std::uint8_t byte);
+  void InUtf8(std::uint8_t byte);
+  // Ends a prefix that will not be completed: ESC is the Esc key, ESC O
+  // Alt+O, ESC [ Esc and '['; anything longer is dropped. The last `keep`
+  // unclaimed bytes are not part of it.
+  void EndPrefix(std::size_t keep);
+  // The keystroke accounts for every unclaimed byte but the last `keep`.
+  void Emit(KeyStroke key, std::size_t keep = 0);
+
   bool terminal_;
   std::string partial_;
-  std::deque<KeyStroke> keys_;
+  std::deque<Decoded> keys_;
   bool lastWasCr_ = false;
+  std::size_t unclaimed_ = 0;
 };
 
 }  // namespace platform
