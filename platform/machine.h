@@ -16,7 +16,9 @@
 
 namespace platform {
 
-class Display;  // the terminal presenter, or the text dump at exit
+class Display;      // the terminal presenter, or the text dump at exit
+class Terminal;     // the tty's modes
+class SignalWatch;  // the process's signals while a real run goes on
 
 // Thrown by EndProcess: the stand-in for DOS ending the process. The run's
 // top level catches it and turns it into the exit code.
@@ -28,6 +30,7 @@ struct MachineSetup {
   DriveTable drives;
   std::string hostCwd;                  // the process's current directory, as a host path
   std::unique_ptr<InputSource> input;   // the keys
+  int inputFd = -1;                     // their descriptor: put in raw mode when input is a terminal
   // Where the picture goes: a terminal (drawn while running), a file or pipe
   // (the final screen as text at exit), or -1 for nowhere (tests).
   int outputFd = -1;
@@ -75,12 +78,22 @@ class Machine final : public ConsoleDevice {
   std::size_t ConsoleRead(std::uint8_t* buffer, std::size_t capacity) override;
 
  private:
-  Machine() = default;
+  Machine();
+  // Acts on what the signal handlers saw: Ctrl-Break, a resize, a continue
+  // after a stop, or a deadly signal (restore, then end by it).
+  void ServiceSignals();
+  void Flush();
+  [[noreturn]] void EndByBreak();
+
   std::unique_ptr<DosFs> fs_;
   VideoMemory video_;
   std::unique_ptr<InputSource> input_;
   std::unique_ptr<Keyboard> keyboard_;
   std::unique_ptr<Display> display_;
+  std::unique_ptr<Terminal> terminal_;
+  std::unique_ptr<SignalWatch> signals_;
+  bool endOfInputBroke_ = false;  // KeyWaiting turned the end of input into a break
+  bool finished_ = false;
 };
 
 }  // namespace platform

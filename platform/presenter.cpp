@@ -1,0 +1,155 @@
+#include "platform/presenter.h"
+
+#include <algorithm>
+
+#include "platform/cp437.h"
+
+namespace platform {
+namespace {
+
+// A burst of beeps between two frames rings at most this often.
+constexpr unsigned kMostBellsAtOnce = 8;
+
+// The VGA palette in PC colour order.
+constexpr std::array<unsigned, 16> kVga = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
+                                           0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
+                                           0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+
+// The PC orders blue, green, red from bit 0; ANSI red, green, blue.
+int AnsiColour(int pc) { return (pc & 2) | ((pc & 1) << 2) | ((pc & 4) >> 2); }
+
+void AppendNumber(std::string& out, unsigned value) { out += std::to_string(value); }
+
+void AppendRgb(std::string& out, const char* lead, unsigned rgb) {
+  out += lead;
+  AppendNumber(out, (rgb >> 16) & 0xFF);
+  out += ';';
+  AppendNumber(out, (rgb >> 8) & 0xFF);
+  out += ';';
+  AppendNumber(out, rgb & 0xFF);
+}
+
+// The SGR parameters of one colour half. Blink (bit 7) is not shown: the
+// installer never sets it, and blinking text is not what a terminal user
+// would expect from a background colour either.
+void AppendForeground(std::string& out, int pc, bool trueColor) {
+  if (trueColor) return AppendRgb(out, "38;2;", kVga[static_cast<std::size_t>(pc)]);
+  AppendNumber(out, static_cast<unsigned>((pc & 8 ? 90 : 30) + AnsiColour(pc & 7)));
+}
+
+void AppendBackground(std::string& out, int pc, bool trueColor) {
+  if (trueColor) return AppendRgb(out, "48;2;", kVga[static_cast<std::size_t>(pc)]);
+  AppendNumber(out, static_cast<unsigned>(40 + AnsiColour(pc)));
+}
+
+}  // namespace
+
+void Presenter::SetSize(int columns, int rows) {
+  columns_ = std::max(columns, 1);
+  rows_ = std::max(rows, 1);
+  valid_ = false;
+}
+
+void Presenter::MoveTo(std::string& out, int column, int row) {
+  if (column == atColumn_ && row == atRow_) return;
+  out += "\x1b[";
+  AppendNumber(out, static_cast<unsigned>(row + 1));
+  if (column > 0) {
+    out += ';';
+    AppendNumber(out, static_cast<unsigned>(column + 1));
+  }
+  out += 'H';
+  atColumn_ = column;
+  atRow_ = row;
+}
+
+void Presenter::SetAttribute(std::string& out, std::uint8_t attribute) {
+  const int foreground = attribute & 0x0F;
+  const int background = (attribute >> 4) & 0x07;
+  const int shownForeground = attribute_ & 0x0F;
+  const int shownBackground = (attribute_ >> 4) & 0x07;
+  if (attribute_ >= 0 && foreground == shownForeground && background == shownBackground) return;
+  out += "\x1b[";
+  if (attribute_ < 0) {
+    out += "0;";
+    AppendForeground(out, foreground, trueColor_);
+    out += ';';
+    AppendBackground(out, background, trueColor_);
+  } else if (foreground != shownForeground && background != shownBackground) {
+    AppendForeground(out, foreground, trueColor_);
+    out += ';';
+    AppendBackground(out, background, trueColor_);
+  } else if (foreground != shownForeground) {
+    AppendForeground(out, foreground, trueColor_);
+  } else {
+    AppendBackground(out, background, trueColor_);
+  }
+  out += 'm';
+  attribute_ = attribute & 0x7F;
+}
+
+void Presenter::PaintCells(std::string& out, const VideoMemory& video) {
+  const int rows = std::min(rows_, kRows);
+  const int columns = std::min(columns_, kColumns);
+  for (int row = 0; row < rows; ++row) {
+    for (int column = 0; column < columns; ++column) {
+      const std::size_t index = static_cast<std::size_t>(row * kColumns + column);
+      const Cell& wanted = video.cells[index];
+      if (valid_ && shown_[index] == wanted) continue;
+      MoveTo(out, column, row);
+      SetAttribute(out, wanted.attribute);
+      AppendUtf8(out, wanted.character == 0 ? U' ' : Cp437ToUnicode(wanted.character));
+      shown_[index] = wanted;
+      // At the right edge the terminal's cursor waits to wrap: where it
+      // stands then is not to be relied on.
+      atColumn_ = column + 1 < columns_ ? column + 1 : -1;
+    }
+  }
+}
+
+void Presenter::PlaceCursor(std::string& out, const VideoMemory& video) {
+  const unsigned index = video.cursorRow * unsigned{kColumns} + video.cursorColumn;
+  const int column = static_cast<int>(index % kColumns);
+  const int row = static_cast<int>(index / kColumns);
+  const bool visible = index < kCells && column < columns_ && row < rows_;
+  if (visible) {
+    MoveTo(out, column, row);
+    if (cursorShown_ != 1) out += "\x1b[?25h";
+  } else if (cursorShown_ != 0) {
+    out += "\x1b[?25l";
+  }
+  cursorShown_ = visible ? 1 : 0;
+}
+
+std::string Presenter::Frame(const VideoMemory& video) {
+  std::string out;
+  if (!valid_) {
+    attribute_ = -1;
+    atColumn_ = atRow_ = -1;
+    cursorShown_ = -1;
+  }
+  PaintCells(out, video);
+  valid_ = true;
+  PlaceCursor(out, video);
+  const unsigned bells = std::min(video.beeps - beeps_, kMostBellsAtOnce);
+  out.append(bells, '\a');
+  beeps_ = video.beeps;
+  return out;
+}
+
+std::string Presenter::Leave() const {
+  std::string out = "\x1b[0m";
+  if (rows_ > kRows) {
+    out += "\x1b[";
+    AppendNumber(out, kRows + 1);
+    out += "H";
+  } else {
+    out += "\x1b[";
+    AppendNumber(out, static_cast<unsigned>(rows_));
+    out += "H\r\n";
+  }
+  out += "\x1b[?25h";
+  return out;
+}
+
+}  // namespace platform

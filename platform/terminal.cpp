@@ -1,0 +1,161 @@
+#include "platform/terminal.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+namespace platform {
+
+Terminal::Terminal(int fd) : fd_(fd) {
+  saved_ok_ = tcgetattr(fd_, &saved_) == 0;
+  raw_ = saved_;
+  raw_.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL | INLCR | IGNCR | ISTRIP | INPCK | BRKINT);
+  raw_.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | IEXTEN);
+  raw_.c_lflag |= ISIG;
+  raw_.c_cflag |= CS8;
+  raw_.c_cc[VMIN] = 1;
+  raw_.c_cc[VTIME] = 0;
+}
+
+Terminal::~Terminal() { Restore(); }
+
+void Terminal::EnterRaw() {
+  if (!saved_ok_) return;
+  raw_on_ = tcsetattr(fd_, TCSADRAIN, &raw_) == 0;
+}
+
+void Terminal::Restore() {
+  if (!raw_on_) return;
+  tcsetattr(fd_, TCSADRAIN, &saved_);
+  raw_on_ = false;
+}
+
+bool WindowSize(int fd, int& columns, int& rows) {
+  winsize size{};
+  if (ioctl(fd, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0) return false;
+  columns = size.ws_col;
+  rows = size.ws_row;
+  return true;
+}
+
+namespace {
+
+// The flags and what the handlers restore on their own. Set before the
+// handlers go in, reset for every run.
+volatile std::sig_atomic_t gInterrupt = 0;
+volatile std::sig_atomic_t gResized = 0;
+volatile std::sig_atomic_t gContinued = 0;
+volatile std::sig_atomic_t gTerminate = 0;
+int gTtyFd = -1;
+termios gSaved{};
+termios gRaw{};
+int gOutFd = -1;
+
+// Colours reset, cursor shown, on the line below the picture.
+constexpr char kRestoreBytes[] = "\x1b[0m\x1b[?25h\x1b[25;1H\r\n";
+
+constexpr int kDeadly[] = {SIGTERM, SIGHUP, SIGQUIT};
+constexpr int kWatched[] = {SIGINT, SIGWINCH, SIGCONT, SIGTSTP, SIGTERM, SIGHUP, SIGQUIT};
+struct sigaction gPrevious[sizeof kWatched / sizeof kWatched[0]];
+
+void RestoreNow() {
+  if (gTtyFd >= 0) tcsetattr(gTtyFd, TCSADRAIN, &gSaved);
+  if (gOutFd >= 0) {
+    ssize_t ignored = write(gOutFd, kRestoreBytes, sizeof kRestoreBytes - 1);
+    (void)ignored;
+  }
+}
+
+void Install(int sig, void (*handler)(int), struct sigaction* previous) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = 0;  // no SA_RESTART: blocking reads wake up
+  sigaction(sig, &action, previous);
+}
+
+void OnFlag(int sig) {
+  if (sig == SIGINT) gInterrupt = 1;
+  if (sig == SIGWINCH) gResized = 1;
+  if (sig == SIGCONT) gContinued = 1;
+}
+
+void OnDeadly(int sig) {
+  if (gTerminate == 0) {
+    gTerminate = sig;  // acted on at the next refresh or wait
+    return;
+  }
+  RestoreNow();
+  signal(sig, SIG_DFL);
+  raise(sig);
+}
+
+void OnStop(int sig) {
+  const int saved_errno = errno;
+  RestoreNow();
+  signal(sig, SIG_DFL);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, sig);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  raise(sig);
+  // Continued: back to raw; the repaint follows from the SIGCONT flag.
+  Install(sig, OnStop, nullptr);
+  if (gTtyFd >= 0) tcsetattr(gTtyFd, TCSADRAIN, &gRaw);
+  gContinued = 1;
+  errno = saved_errno;
+}
+
+}  // namespace
+
+SignalWatch::SignalWatch(const Terminal* terminal, int outFd) {
+  gInterrupt = 0;
+  gResized = 0;
+  gContinued = 0;
+  gTerminate = 0;
+  gTtyFd = terminal != nullptr && terminal->Usable() ? terminal->Fd() : -1;
+  if (gTtyFd >= 0) {
+    gSaved = terminal->SavedModes();
+    gRaw = terminal->RawModes();
+  }
+  gOutFd = outFd;
+  for (std::size_t i = 0; i < std::size(kWatched); ++i) {
+    const int sig = kWatched[i];
+    void (*handler)(int) = OnFlag;
+    if (sig == SIGTSTP) handler = OnStop;
+    for (int deadly : kDeadly)
+      if (sig == deadly) handler = OnDeadly;
+    Install(sig, handler, &gPrevious[i]);
+  }
+}
+
+SignalWatch::~SignalWatch() {
+  for (std::size_t i = 0; i < std::size(kWatched); ++i) sigaction(kWatched[i], &gPrevious[i], nullptr);
+  gTtyFd = -1;
+  gOutFd = -1;
+}
+
+SignalsSeen SignalWatch::Take() {
+  SignalsSeen seen;
+  if (gInterrupt != 0) { gInterrupt = 0; seen.interrupt = true; }
+  if (gResized != 0) { gResized = 0; seen.resized = true; }
+  if (gContinued != 0) { gContinued = 0; seen.continued = true; }
+  seen.terminate = gTerminate;
+  return seen;
+}
+
+void SignalWatch::EndBySignal(int sig) {
+  signal(sig, SIG_DFL);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, sig);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  raise(sig);
+  _exit(128 + sig);
+}
+
+}  // namespace platform
