@@ -1,0 +1,45 @@
+#include "common/directory_ops.h"
+#include "installer/run.h"
+#include "installer/stages.h"
+#include "screen/input_box.h"
+
+namespace {
+
+// The characters before the last backslash; empty when there is none or when
+// it is the first character.
+ShortText CutLastName(const ShortText& path) {
+  for (std::size_t position = path.Length(); position > 1; --position)
+    if (path.At(position) == '\\') return path.Part(1, static_cast<long>(position) - 1);
+  return {};
+}
+
+// True when the directory exists now: either it was there already or this
+// pass made it (the target itself or one of its three nearest parents). A
+// pass makes at most one directory, so passes always come to an end.
+bool MakeOneLevel(Run& run) {
+  platform::DosFs& fs = run.Machine.Fs();
+  ChangeDir(fs, run.PendingIo, run.InstallDir);
+  if (run.PendingIo.Read() == 0) return true;
+  MakeDir(fs, run.PendingIo, run.InstallDir);
+  if (run.PendingIo.Read() == 0) return true;
+  ShortText parent = run.InstallDir;
+  for (int level = 0; level < 3; ++level) {
+    parent = CutLastName(parent);
+    MakeDir(fs, run.PendingIo, parent);
+    if (run.PendingIo.Read() == 0) return false;  // one level fewer is missing: try again
+  }
+  StopInstall(run, "Could not create directory !");
+}
+
+}  // namespace
+
+void CreateInstallDir(Run& run) {
+  const InputBoxResult answer = InputBox(run.Screen, "Please enter directory to install the files :");
+  if (answer.cancelled) run.Machine.EndProcess(0);
+  run.InstallDir = answer.text;
+  const ShortText savedDir = CurrentDir(run.Machine.Fs());
+  while (!MakeOneLevel(run)) {
+  }
+  // A failure to get back stays pending: the pack file's opening reports it.
+  ChangeDir(run.Machine.Fs(), run.PendingIo, savedDir);
+}

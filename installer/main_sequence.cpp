@@ -1,0 +1,102 @@
+#include <cstdint>
+
+#include "common/rounding.h"
+#include "installer/run.h"
+#include "installer/script_reading.h"
+#include "installer/stages.h"
+#include "screen/message_box.h"
+#include "screen/title_screen.h"
+
+namespace {
+
+constexpr std::uint8_t kShade = 177;  // ▒
+
+// The title goes centred into row 6 of the title frame, over what is there.
+void ShowTitle(Run& run) {
+  const auto length = static_cast<std::int64_t>(run.InstallTitle.Length());
+  std::int64_t column = 40 - RoundQuotient(length, 2);
+  if (column < 1) column = 1;  // 79 characters or more start at the left edge
+  SetCursor(run.Screen, static_cast<int>(column), 6);
+  WriteText(run.Screen, run.InstallTitle);
+}
+
+[[noreturn]] void StopCorrupt(Run& run) { StopInstall(run, "Log-file corrupt !"); }
+
+// The install-info section's lines up to the one that ends it. A script
+// that ends, or whose read fails, inside the section can never end it.
+void ReadInstallInfoLines(Run& run) {
+  for (;;) {
+    if (run.PendingIo.Pending() || run.InstallScript.LinesEnded()) StopCorrupt(run);
+    ReadScriptLine(run);
+    ShortText& line = run.ScriptLine;
+    if (line.Contains("#")) continue;
+    if (line.Contains("datafile=")) run.DataFileName = ValueText(line);
+    if (line.Contains("installtitle=")) {
+      run.InstallTitle = ValueText(line);
+      ShowTitle(run);
+    }
+    if (line.Contains("totalbytes=")) {
+      line = ValueText(line);
+      run.TotalBytes = ParseWholeNumber(line);
+    }
+    if (line.Contains("[install info end]")) return;
+  }
+}
+
+void OpenPackFile(Run& run) {
+  run.PackFile.Assign(run.DataFileName);
+  run.PackFile.OpenRead();
+  if (run.PendingIo.Read() != 0) {
+    run.InstallScript.Close();
+    StopInstall(run, "Pak-file not found !");
+  }
+}
+
+// Restores the background pattern where the input box stood: 600 cells from
+// the start of row 13, so row 20 is covered only to column 40.
+void RepaintLowerScreen(Run& run) {
+  SetBackground(run.Screen, 0);
+  SetForeground(run.Screen, 1);
+  SetCursor(run.Screen, 1, 13);
+  for (int i = 0; i < 600; ++i) WriteText(run.Screen, kShade);
+}
+
+// A drive root (C:\ or C:/) already ends in a separator; every other
+// destination gets one, so names never glue onto a typed APP or C:A.
+ShortText SeparatorFor(const ShortText& installDir) {
+  const bool root = installDir.Length() == 3 && (installDir.Last() == '\\' || installDir.Last() == '/');
+  return root ? ShortText() : ShortText("\\");
+}
+
+}  // namespace
+
+void ReadInstallInfo(Run& run) {
+  if (SkipToMarker(run, "[install info]") != MarkerSearch::kFound) StopCorrupt(run);
+  ReadInstallInfoLines(run);
+}
+
+void MainSequence(Run& run) {
+  TitleScreen(run.Screen);
+  SetBackground(run.Screen, 2);
+  SetForeground(run.Screen, 15);
+  run.InstallScript.Assign("vlinstal.log");
+  run.InstallScript.OpenRead();
+  if (run.PendingIo.Read() != 0) StopInstall(run, "Log-file not found !");
+  ReadInstallInfo(run);
+  CreateInstallDir(run);
+  OpenPackFile(run);
+  RepaintLowerScreen(run);
+  MessageBox(run.Screen, "Transferring Files to Harddisk...");
+  run.DirSeparator = SeparatorFor(run.InstallDir);
+  TransferFiles(run);
+  RunUserScript(run);
+  StopInstall(run, "Installation complete !");
+}
+
+void StopInstall(Run& run, const ShortText& message) {
+  // Every stop has read the status before its message; closing a file on the
+  // way may still leave a code, and the box must be drawn all the same.
+  run.PendingIo.Read();
+  MessageBox(run.Screen, message);
+  run.Machine.EndProcess(0);
+}

@@ -1,0 +1,22 @@
+#include "installer/run.h"
+
+#include <memory>
+
+Run::Run(platform::Machine& machine)
+    : Machine(machine),
+      Screen(machine, PendingIo),
+      InstallScript(machine.Fs(), PendingIo),
+      PackFile(machine.Fs(), PendingIo),
+      TargetFile(machine.Fs(), PendingIo),
+      AuxFile(machine.Fs(), PendingIo) {}
+
+int RunInstaller(platform::Machine& machine) {
+  // The run holds four file buffers and many texts: keep it off the stack.
+  auto run = std::make_unique<Run>(machine);
+  try {
+    MainSequence(*run);
+  } catch (const platform::ProcessEnd& end) {
+    return end.exitCode;
+  }
+  return 0;
+}

@@ -1,0 +1,225 @@
+// The file transfer in whole runs: the bar's accounting, the pack's bytes,
+// the size tokens, and every way the section can fail.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/installer/installer_fixture.h"
+
+using installer_test::BarCells;
+using installer_test::Message;
+using installer_test::Script;
+using Lines = std::vector<std::string>;
+
+namespace {
+
+constexpr const char* kComplete = "Installation complete !";
+constexpr const char* kCannotWrite = "Can't write to disk !";
+
+Lines File(const std::string& name, long size) { return {name, std::to_string(size)}; }
+Lines Dir(const std::string& name) { return {"create dir", name}; }
+Lines Join(std::initializer_list<Lines> parts) {
+  Lines all;
+  for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
+  return all;
+}
+// An entry whose file cannot be created: the run stops there and the bar
+// keeps what the entries before it drew.
+const Lines kFailingEntry = File("nodir\\x", 1);
+
+// A package on drive C: with the given install-script entries.
+void WritePackage(const test_support::TempDir& drive, const Lines& entries, const std::string& info,
+                  const std::string& pack) {
+  Lines lines = {"[install info]", "datafile=setup.pak", info, "[install info end]", "[installscript]"};
+  lines.insert(lines.end(), entries.begin(), entries.end());
+  lines.insert(lines.end(), {"[installscript end]", "[userscript begin]", "[userscript end]"});
+  drive.Write("vlinstal.log", Script(lines));
+  drive.Write("setup.pak", pack);
+}
+
+test_support::RunOutcome Install(const test_support::TempDir& drive, const std::string& typed = "C:\\APP") {
+  return test_support::RunWhole("C=" + drive.Path(), drive.Path(), typed + "\r");
+}
+
+std::string Bytes(std::size_t count) {
+  std::string bytes;
+  for (std::size_t i = 0; i < count; ++i) bytes.push_back(static_cast<char>(i * 7 % 251));
+  return bytes;
+}
+
+TEST(TransferFiles, BarAccountingOneMarkStepPerEntry) {
+  const struct {
+    const char* name;
+    const char* total;
+    Lines entries;
+    int cells;
+  } cases[] = {
+      {"first of 30000 x 3", "totalbytes=90000", Join({File("a", 30000)}), 17},
+      {"second of 30000 x 3", "totalbytes=90000", Join({File("a", 30000), File("b", 30000)}), 33},
+      {"third draws nothing", "totalbytes=90000", Join({File("a", 30000), File("b", 30000), File("c", 30000)}), 33},
+      {"200000 then four dirs", "totalbytes=400000",
+       Join({File("a", 200000), Dir("d1"), Dir("d2"), Dir("d3"), Dir("d4")}), 25},
+      // The mark has reached 200000 through the directory entries, so 250000
+      // is not above it and the bar stays at 25.
+      {"dirs move the mark", "totalbytes=400000",
+       Join({File("a", 200000), Dir("d1"), Dir("d2"), Dir("d3"), Dir("d4"), File("b", 1), File("c", 49999)}), 25},
+      // Without directory entries the mark lags at 100000 and 250000 redraws.
+      {"the mark lags a large file", "totalbytes=400000", Join({File("a", 200000), File("b", 1), File("c", 49999)}),
+       31},
+      {"no totalbytes", "", Join({File("a", 10)}), 50},
+      {"total below the bytes", "totalbytes=100", Join({File("a", 200)}), 50},
+      {"negative total", "totalbytes=-10", Join({File("a", 200)}), 0},
+  };
+  for (const auto& c : cases) {
+    test_support::TempDir drive;
+    WritePackage(drive, Join({c.entries, kFailingEntry}), c.total, Bytes(400000));
+    const auto outcome = Install(drive);
+    EXPECT_EQ(Message(outcome.video), kCannotWrite) << c.name;
+    EXPECT_TRUE(installer_test::ProgressFrameShown(outcome.video)) << c.name;
+    EXPECT_EQ(BarCells(outcome.video), c.cells) << c.name;
+  }
+}
+
+TEST(TransferFiles, FrameWaitsForTheFirstFile) {
+  test_support::TempDir drive;
+  WritePackage(drive, Join({Dir("d"), kFailingEntry}), "totalbytes=10", "");
+  const auto outcome = Install(drive);
+  EXPECT_EQ(Message(outcome.video), kCannotWrite);
+  EXPECT_FALSE(installer_test::ProgressFrameShown(outcome.video));
+  EXPECT_TRUE(drive.IsDir("APP/d"));
+}
+
+TEST(TransferFiles, EmptySectionFillsTheBar) {
+  test_support::TempDir drive;
+  WritePackage(drive, {}, "totalbytes=1000000", "");
+  const auto outcome = Install(drive);
+  EXPECT_EQ(outcome.exitCode, 0);
+  EXPECT_EQ(Message(outcome.video), kComplete);
+  EXPECT_EQ(BarCells(outcome.video), 50);
+}
+
+TEST(TransferFiles, PackBytesCopiedExactly) {
+  std::string data;
+  for (int round = 0; round < 40; ++round)
+    for (int value = 0; value < 256; ++value) data.push_back(static_cast<char>(value));
+  data += "\r\n\x1a\r\x1a\n";  // line ends and end marks are data like any other byte
+  const auto size = static_cast<long>(data.size());
+  const std::string tenShort = data.substr(0, data.size() - 6);
+  const struct {
+    const char* name;
+    std::string pack;
+    std::string a, b;
+  } cases[] = {
+      {"exact", data + "tail", data, "tail"},
+      {"longer pack", data + "tail and more", data, "tail"},
+      // Each byte past the pack's end is written as byte 26, and that is no failure.
+      {"10 bytes short", tenShort, tenShort + std::string(6, '\x1a'), std::string(4, '\x1a')},
+  };
+  for (const auto& c : cases) {
+    test_support::TempDir drive;
+    WritePackage(drive, Join({Dir("sub"), File("sub\\a.bin", size), File("b", 4), File("empty", 0)}), "", c.pack);
+    const auto outcome = Install(drive);
+    EXPECT_EQ(Message(outcome.video), kComplete) << c.name;
+    EXPECT_EQ(drive.Read("APP/sub/a.bin"), c.a) << c.name;
+    EXPECT_EQ(drive.Read("APP/b"), c.b) << c.name;
+    EXPECT_TRUE(drive.Exists("APP/empty")) << c.name;
+  }
+}
+
+TEST(TransferFiles, SizeTokens) {
+  const struct {
+    const char* name;
+    Lines sizeLines;
+    std::string a;    // the contents of file a, or "-" when the run stops
+  } cases[] = {
+      {"hex", {"$4"}, "0123"},
+      {"after blank lines", {"", "", "   4"}, "0123"},
+      {"text after the token", {"4 bytes"}, "0123"},
+      {"zero", {"0"}, ""},
+      {"negative", {"-4"}, ""},
+  };
+  for (const auto& c : cases) {
+    test_support::TempDir drive;
+    Lines entries = {"a"};
+    entries.insert(entries.end(), c.sizeLines.begin(), c.sizeLines.end());
+    entries.insert(entries.end(), {"b", "2"});
+    WritePackage(drive, entries, "", "0123456789");
+    const auto outcome = Install(drive);
+    EXPECT_EQ(Message(outcome.video), kComplete) << c.name;
+    EXPECT_EQ(drive.Read("APP/a"), c.a) << c.name;
+    // The next file's bytes start right after the ones taken.
+    EXPECT_EQ(drive.Read("APP/b"), c.a.empty() ? "01" : "45") << c.name;
+  }
+}
+
+TEST(TransferFiles, FailuresStopWithCannotWrite) {
+  const struct {
+    const char* name;
+    Lines entries;
+    const char* listing;  // of APP afterwards
+  } cases[] = {
+      {"not a number", Join({File("ok", 1), {"a", "12x"}, File("b", 1)}), "APP/\nAPP/a\nAPP/ok\n"},
+      {"missing subdirectory", Join({File("bin\\tool.exe", 1)}), "APP/\n"},
+      {"end line with a trailing space", {"[installscript end] "}, "APP/\nAPP/[installscript end] \n"},
+      {"empty line as an entry", Join({File("ok", 1), {""}, File("b", 1)}), "APP/\nAPP/ok\n"},
+      {"directory colliding with a file", Join({File("f", 1), Dir("f"), File("b", 1)}), "APP/\nAPP/f\n"},
+      {"directory above missing", Join({Dir("x\\y"), File("b", 1)}), "APP/\n"},
+  };
+  for (const auto& c : cases) {
+    test_support::TempDir drive;
+    WritePackage(drive, c.entries, "", "0123456789");
+    const auto outcome = Install(drive);
+    EXPECT_EQ(outcome.exitCode, 0) << c.name;
+    EXPECT_EQ(Message(outcome.video), kCannotWrite) << c.name;
+    std::string listing;
+    for (std::string rest = drive.Listing(); !rest.empty();) {
+      const std::string line = rest.substr(0, rest.find('\n') + 1);
+      rest.erase(0, line.size());
+      if (line.starts_with("APP/")) listing += line;
+    }
+    EXPECT_EQ(listing, c.listing) << c.name;
+  }
+}
+
+TEST(TransferFiles, ScriptEndingInsideTheSection) {
+  for (const std::string& tail : {std::string("a\r\n1\r\n"), std::string("a\r\n1\r\n\x1a[installscript end]\r\n")}) {
+    test_support::TempDir drive;
+    drive.Write("vlinstal.log", Script({"[install info]", "datafile=setup.pak", "[install info end]", "[installscript]"}) + tail);
+    drive.Write("setup.pak", "0123");
+    const auto outcome = Install(drive);
+    EXPECT_EQ(Message(outcome.video), kCannotWrite);
+    EXPECT_EQ(drive.Read("APP/a"), "0");
+  }
+}
+
+TEST(TransferFiles, NoSectionIsCorrupt) {
+  test_support::TempDir drive;
+  drive.Write("vlinstal.log", Script({"[install info]", "datafile=setup.pak", "[install info end]", "create dir"}));
+  drive.Write("setup.pak", "");
+  EXPECT_EQ(Message(Install(drive).video), "Log-file corrupt !");
+}
+
+TEST(TransferFiles, DriveRootGetsNoSeparator) {
+  test_support::TempDir drive;
+  WritePackage(drive, Join({File("readme.txt", 2)}), "", "hi");
+  EXPECT_EQ(Message(Install(drive, "C:\\").video), kComplete);
+  EXPECT_EQ(drive.Read("readme.txt"), "hi");
+}
+
+// Installing into the package's own folder must not overwrite the script or
+// the pack while they are being read, in any spelling.
+TEST(TransferFiles, NeverOverwritesThePackage) {
+  for (const char* target : {"setup.pak", "VLINSTAL.LOG", "Setup.Pak"}) {
+    test_support::TempDir drive;
+    WritePackage(drive, Join({File(target, 4)}), "", "0123");
+    const std::string script = drive.Read("vlinstal.log");
+    const auto outcome = Install(drive, "C:\\");
+    EXPECT_EQ(Message(outcome.video), kCannotWrite) << target;
+    EXPECT_EQ(drive.Read("vlinstal.log"), script) << target;
+    EXPECT_EQ(drive.Read("setup.pak"), "0123") << target;
+  }
+}
+
+}  // namespace
