@@ -1,0 +1,95 @@
+// vlpack list: every entry and user command as the installer will carry it
+// out for a given destination.
+
+#include <filesystem>
+#include <iomanip>
+
+#include "platform/cp437.h"
+#include "vlpack/command_line.h"
+#include "vlpack/commands.h"
+#include "vlpack/dos_names.h"
+#include "vlpack/name_limits.h"
+#include "vlpack/package_reading.h"
+#include "vlpack/user_command.h"
+
+namespace vlpack {
+namespace {
+
+// The name handed to DOS, with a note when DOS cuts it.
+std::string Target(const ShortText& joined, std::size_t cut) {
+  if (joined.Length() <= cut) return Quoted(joined.View());
+  return Quoted(joined.Cut(cut).View()) + " (cut from " + Quoted(joined.View()) + ")";
+}
+
+void ListEntry(const ScriptEntry& entry, const Package& package, const Destination& to, std::ostream& out) {
+  const ShortText joined = to.installDir + to.separator + entry.name;
+  out << std::setw(5) << entry.line << "  ";
+  if (entry.folder) {
+    out << "dir     " << Target(joined, kDirNameCut) << "\n";
+    return;
+  }
+  out << "file    " << Target(joined, kFileNameCut) << ", " << std::max(entry.size, 0) << (entry.size == 1 ? " byte" : " bytes");
+  if (entry.size > 0) out << " at " << entry.offset;
+  if (package.packLength && entry.size > 0 &&
+      entry.offset + entry.size > static_cast<std::int64_t>(*package.packLength))
+    out << " (past the pack's end: byte 26 from " << std::max<std::int64_t>(*package.packLength, entry.offset) << ")";
+  out << "\n";
+}
+
+void ListUserLine(const UserLine& command, const Destination& to, std::ostream& out) {
+  out << std::setw(5) << command.line << "  ";
+  if (command.text.Contains("move:")) {
+    const MoveCommand move = CutMove(command.text, to);
+    out << "move    " << Target(move.oldName, kFileNameCut) << " to " << Target(move.newName, kFileNameCut) << "\n";
+    return;
+  }
+  const AddIniCommand add = CutAddIni(command.text, to);
+  out << "addini  " << (add.fileName.Empty() ? std::string("the screen") : Target(add.fileName, kFileNameCut))
+      << " gets " << Quoted(add.written.View()) << "\n";
+}
+
+void List(const Package& package, const Destination& to, std::ostream& out) {
+  out << "title   " << Quoted(package.title.View()) << "\n";
+  out << "pack    " << (package.dataFileName.Empty() ? std::string("the keyboard") : Quoted(package.dataFileName.View()));
+  if (package.packLength) out << ", " << *package.packLength << " bytes";
+  out << "\ntotal   " << package.totalBytes << " bytes\n";
+  out << "into    " << Quoted(to.installDir.View()) << "\n";
+  for (const ScriptEntry& entry : package.entries) ListEntry(entry, package, to, out);
+  for (const UserLine& command : package.commands) ListUserLine(command, to, out);
+}
+
+}  // namespace
+
+int ListCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  Arguments parsed;
+  std::string error;
+  if (!ParseArguments(args, {"installdir"}, parsed, error) || (!parsed.help && parsed.positional.size() != 1)) {
+    err << "vlpack list: " << (error.empty() ? "needs one PACKAGE_DIR" : error) << "\n" << Usage("list");
+    return kWrongUsage;
+  }
+  if (parsed.help) {
+    out << Usage("list");
+    return kSuccess;
+  }
+  const std::string typed = parsed.options.contains("installdir") ? parsed.options["installdir"] : "C:\\APP";
+  const auto installDir = platform::Utf8ToCp437(typed);
+  if (!installDir || installDir->size() > kLongestDestination) {
+    err << "vlpack list: --installdir must be at most 40 characters of code page 437\n";
+    return kWrongUsage;
+  }
+  std::error_code ec;
+  if (!std::filesystem::is_directory(parsed.positional[0], ec)) {
+    err << "vlpack list: \"" << parsed.positional[0] << "\" is not a folder\n";
+    return kFailed;
+  }
+  const Package package = ReadPackage(parsed.positional[0]);
+  if (!package.scriptFound) {
+    err << "vlpack list: there is no vlinstal.log in \"" << parsed.positional[0] << "\"\n";
+    return kFailed;
+  }
+  List(package, Destination::For(ShortText(*installDir)), out);
+  if (!package.entriesRead) err << "vlpack list: the script ends before its entries; see vlpack check\n";
+  return package.entriesRead ? kSuccess : kFailed;
+}
+
+}  // namespace vlpack

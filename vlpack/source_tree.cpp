@@ -1,0 +1,124 @@
+#include "vlpack/source_tree.h"
+
+#include <algorithm>
+#include <optional>
+#include <system_error>
+
+#include "platform/cp437.h"
+#include "vlpack/dos_names.h"
+#include "vlpack/name_limits.h"
+
+namespace fs = std::filesystem;
+
+namespace vlpack {
+namespace {
+
+struct Child {
+  std::string dosName;
+  fs::path hostPath;
+  bool folder = false;
+};
+
+std::string Shown(const fs::path& root, const fs::path& path) {
+  return "\"" + path.lexically_relative(root).string() + "\"";
+}
+
+// The DOS form of one host name, or an error for the tree.
+std::optional<std::string> DosName(const fs::path& root, const fs::path& path, std::vector<std::string>& errors) {
+  const auto converted = platform::Utf8ToCp437(path.filename().string());
+  if (!converted) {
+    errors.push_back(Shown(root, path) + ": the name cannot be written in code page 437");
+    return std::nullopt;
+  }
+  if (converted->find('\\') != std::string::npos) {
+    errors.push_back(Shown(root, path) + ": the name holds a backslash, which DOS takes for a separator");
+    return std::nullopt;
+  }
+  if (const auto why = RefusedComponent(*converted)) {
+    errors.push_back(Shown(root, path) + ": the name holds " + *why);
+    return std::nullopt;
+  }
+  if (converted->back() == ' ') {
+    errors.push_back(Shown(root, path) + ": the name ends in a space, which an editor may drop from the script");
+    return std::nullopt;
+  }
+  return converted;
+}
+
+// The folder's children that can go into a package, sorted.
+std::vector<Child> ReadFolder(const fs::path& root, const fs::path& folder, std::vector<std::string>& errors) {
+  std::vector<Child> children;
+  std::error_code ec;
+  fs::directory_iterator it(folder, ec);
+  if (ec) errors.push_back(Shown(root, folder) + ": cannot be read: " + ec.message());
+  for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+    const fs::path path = it->path();
+    const fs::file_status status = it->symlink_status(ec);
+    if (ec) break;
+    if (fs::is_symlink(status)) {
+      errors.push_back(Shown(root, path) + ": a symbolic link; vlpack does not follow links");
+      continue;
+    }
+    if (!fs::is_directory(status) && !fs::is_regular_file(status)) {
+      errors.push_back(Shown(root, path) + ": neither a regular file nor a folder");
+      continue;
+    }
+    if (auto name = DosName(root, path, errors)) children.push_back({std::move(*name), path, fs::is_directory(status)});
+  }
+  if (ec) errors.push_back(Shown(root, folder) + ": cannot be read: " + ec.message());
+  // DOS's upper case first, so that names that differ in case alone stand side by side.
+  std::sort(children.begin(), children.end(), [](const Child& a, const Child& b) {
+    const std::string upperA = DosUpper(a.dosName);
+    const std::string upperB = DosUpper(b.dosName);
+    return upperA != upperB ? upperA < upperB : a.dosName < b.dosName;
+  });
+  return children;
+}
+
+void ReportCaseTwins(const fs::path& root, const std::vector<Child>& children, std::vector<std::string>& errors) {
+  for (std::size_t i = 1; i < children.size(); ++i) {
+    if (DosUpper(children[i - 1].dosName) == DosUpper(children[i].dosName))
+      errors.push_back(Shown(root, children[i].hostPath) + ": DOS takes it for the same name as " +
+                       Shown(root, children[i - 1].hostPath));
+  }
+}
+
+bool FitsLimit(const fs::path& root, const Child& child, const std::string& dosPath, std::vector<std::string>& errors) {
+  const std::size_t limit = SafeNameLength(child.folder ? kDirNameCut : kFileNameCut);
+  if (dosPath.size() <= limit) return true;
+  errors.push_back(Shown(root, child.hostPath) + ": its DOS path is " + std::to_string(dosPath.size()) +
+                   " characters long; under a 40-character destination DOS would cut it (at most " +
+                   std::to_string(limit) + " for a " + (child.folder ? "folder" : "file") + ")");
+  return false;
+}
+
+void Walk(const fs::path& root, const fs::path& folder, const std::string& prefix, SourceTree& tree) {
+  const std::vector<Child> children = ReadFolder(root, folder, tree.errors);
+  ReportCaseTwins(root, children, tree.errors);
+  for (const Child& child : children) {
+    const std::string dosPath = prefix + child.dosName;
+    if (child.folder || !FitsLimit(root, child, dosPath, tree.errors)) continue;
+    if (dosPath == "create dir" || dosPath == "[installscript end]") {
+      tree.errors.push_back(Shown(root, child.hostPath) + ": a file of this name at the top would be read as " +
+                            (dosPath == "create dir" ? "a directory entry" : "the end of the entries"));
+      continue;
+    }
+    tree.files.push_back({dosPath, child.hostPath});
+  }
+  for (const Child& child : children) {
+    const std::string dosPath = prefix + child.dosName;
+    if (!child.folder || !FitsLimit(root, child, dosPath, tree.errors)) continue;
+    tree.folders.push_back({dosPath, child.hostPath});
+    Walk(root, child.hostPath, dosPath + "\\", tree);
+  }
+}
+
+}  // namespace
+
+SourceTree ScanSourceTree(const fs::path& root) {
+  SourceTree tree;
+  Walk(root, root, "", tree);
+  return tree;
+}
+
+}  // namespace vlpack

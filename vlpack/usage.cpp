@@ -1,0 +1,25 @@
+#include "vlpack/commands.h"
+
+namespace vlpack {
+
+std::string Usage(const std::string& command) {
+  const std::string build =
+      "usage: vlpack build SOURCE_DIR OUTPUT_DIR --title TEXT [--datafile NAME] [--user-script FILE]\n"
+      "  Writes vlinstal.log and the pack (default setup.pak) into OUTPUT_DIR for the tree under\n"
+      "  SOURCE_DIR; FILE holds the user commands (move:, addini:), one a line.\n";
+  const std::string check =
+      "usage: vlpack check PACKAGE_DIR\n"
+      "  Reads the package as the installer does and reports its errors and warnings;\n"
+      "  exits with 1 when there is an error.\n";
+  const std::string list =
+      "usage: vlpack list PACKAGE_DIR [--installdir DIR]\n"
+      "  Shows every entry and user command as the installer will carry it out, for the\n"
+      "  destination DIR (default C:\\APP).\n";
+  if (command == "build") return build;
+  if (command == "check") return check;
+  if (command == "list") return list;
+  return "vlpack: makes and inspects vlinstal packages.\n\n" + build + "\n" + check + "\n" + list +
+         "\nExit codes: 0 success, 1 failure or errors found, 2 wrong usage.\n";
+}
+
+}  // namespace vlpack
