@@ -1,0 +1,256 @@
+#include "platform/presenter.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/cp437.h"
+
+namespace {
+
+using platform::Presenter;
+using platform::VideoMemory;
+
+// A small terminal: cursor addressing, SGR colours, cursor visibility, the
+// bell and UTF-8 text. What the presenter must never need (a wrap at the
+// right edge, a scroll, an unknown sequence) is recorded as a fault.
+struct TerminalModel {
+  struct Cell {
+    char32_t glyph = U'?';
+    int foreground = -1, background = -1;
+  };
+  int columns, rows;
+  std::vector<Cell> cells;
+  int column = 0, row = 0;
+  bool pendingWrap = false;
+  bool cursorVisible = true;
+  int foreground = 39, background = 49;
+  int bells = 0;
+  std::vector<std::string> faults;
+
+  TerminalModel(int c, int r) : columns(c), rows(r), cells(static_cast<std::size_t>(c * r)) {}
+  Cell& At(int c, int r) { return cells[static_cast<std::size_t>(r * columns + c)]; }
+
+  void Feed(const std::string& bytes) {
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+      const char byte = bytes[i];
+      if (byte == '\x1b') {
+        i = Escape(bytes, i + 1);
+      } else if (byte == '\a') {
+        ++bells, ++i;
+      } else if (byte == '\r') {
+        column = 0, pendingWrap = false, ++i;
+      } else if (byte == '\n') {
+        if (++row >= rows) faults.push_back("scrolled"), row = rows - 1;
+        pendingWrap = false, ++i;
+      } else {
+        auto glyph = platform::DecodeUtf8(bytes, i);
+        if (!glyph) {
+          faults.push_back("bad UTF-8");
+          ++i;
+          continue;
+        }
+        Put(*glyph);
+      }
+    }
+  }
+
+  void Put(char32_t glyph) {
+    if (pendingWrap) faults.push_back("wrapped at the right edge");
+    At(column, row) = {glyph, foreground, background};
+    if (column + 1 < columns) ++column; else pendingWrap = true;
+  }
+
+  std::size_t Escape(const std::string& bytes, std::size_t i) {
+    if (i >= bytes.size() || bytes[i] != '[') return faults.push_back("bare ESC"), i;
+    ++i;
+    const bool priv = i < bytes.size() && bytes[i] == '?';
+    if (priv) ++i;
+    std::vector<int> params{0};
+    for (; i < bytes.size() && (std::isdigit(static_cast<unsigned char>(bytes[i])) || bytes[i] == ';'); ++i) {
+      if (bytes[i] == ';') params.push_back(0); else params.back() = params.back() * 10 + (bytes[i] - '0');
+    }
+    if (i >= bytes.size()) return faults.push_back("cut sequence"), i;
+    const char final = bytes[i];
+    if (priv && params == std::vector<int>{25} && (final == 'h' || final == 'l')) {
+      cursorVisible = final == 'h';
+    } else if (!priv && final == 'H') {
+      row = std::clamp(std::max(params[0], 1), 1, rows) - 1;
+      column = std::clamp(std::max(params.size() > 1 ? params[1] : 1, 1), 1, columns) - 1;
+      pendingWrap = false;
+    } else if (!priv && final == 'm') {
+      Sgr(params);
+    } else {
+      faults.push_back(std::string("unknown sequence ") + final);
+    }
+    return i + 1;
+  }
+
+  void Sgr(const std::vector<int>& p) {
+    for (std::size_t k = 0; k < p.size(); ++k) {
+      const int code = p[k];
+      if (code == 0) foreground = 39, background = 49;
+      else if ((code >= 30 && code <= 37) || (code >= 90 && code <= 97)) foreground = code;
+      else if (code >= 40 && code <= 47) background = code;
+      else if ((code == 38 || code == 48) && k + 4 < p.size() && p[k + 1] == 2) {
+        (code == 38 ? foreground : background) = 0x1000000 | (p[k + 2] << 16) | (p[k + 3] << 8) | p[k + 4];
+        k += 4;
+      } else faults.push_back("unknown SGR " + std::to_string(code));
+    }
+  }
+};
+
+// PC colour to the SGR codes a terminal shows it by.
+constexpr int kForeground[16] = {30, 34, 32, 36, 31, 35, 33, 37, 90, 94, 92, 96, 91, 95, 93, 97};
+constexpr int kBackground[8] = {40, 44, 42, 46, 41, 45, 43, 47};
+
+VideoMemory Varied() {
+  VideoMemory video;
+  for (int i = 0; i < platform::kCells; ++i)
+    video.cells[static_cast<std::size_t>(i)] = {static_cast<std::uint8_t>(i * 7), static_cast<std::uint8_t>(i * 13)};
+  return video;
+}
+
+void ExpectShows(TerminalModel& term, const VideoMemory& video, int columns, int rows) {
+  for (int r = 0; r < rows; ++r)
+    for (int c = 0; c < columns; ++c) {
+      const platform::Cell& cell = video.At(c, r);
+      const auto& shown = term.At(c, r);
+      const char32_t glyph = cell.character == 0 ? U' ' : platform::Cp437ToUnicode(cell.character);
+      ASSERT_EQ(shown.glyph, glyph) << c << "," << r;
+      ASSERT_EQ(shown.foreground, kForeground[cell.attribute & 15]) << c << "," << r;
+      ASSERT_EQ(shown.background, kBackground[(cell.attribute >> 4) & 7]) << c << "," << r;
+    }
+}
+
+TEST(Presenter, FirstFramePaintsTheWholePictureAtTheTopLeftOnly) {
+  TerminalModel term(100, 30);
+  Presenter presenter(false);
+  presenter.SetSize(100, 30);
+  const VideoMemory video = Varied();
+  term.Feed(presenter.Frame(video));
+  EXPECT_TRUE(term.faults.empty()) << term.faults.front();
+  ExpectShows(term, video, 80, 25);
+  for (int r = 0; r < 30; ++r)
+    for (int c = 0; c < 100; ++c)
+      if (c >= 80 || r >= 25) {
+        ASSERT_EQ(term.At(c, r).glyph, U'?') << "cleared " << c << "," << r;
+      }
+}
+
+TEST(Presenter, SendsOnlyWhatChanged) {
+  TerminalModel term(80, 25);
+  Presenter presenter(false);
+  VideoMemory video = Varied();
+  term.Feed(presenter.Frame(video));
+  EXPECT_EQ(presenter.Frame(video), "");
+
+  video.At(40, 12) = {'Z', 0x1E};
+  const std::string bytes = presenter.Frame(video);
+  EXPECT_LE(bytes.size(), 24u) << bytes;
+  term.Feed(bytes);
+  video.At(41, 12).character = 200;
+  video.At(42, 12).character = 201;  // next to it in the same colours: no move between them
+  term.Feed(presenter.Frame(video));
+  EXPECT_TRUE(term.faults.empty());
+  ExpectShows(term, video, 80, 25);
+}
+
+TEST(Presenter, TrueColourUsesTheVgaPalette) {
+  TerminalModel term(80, 25);
+  Presenter presenter(true);
+  VideoMemory video;
+  video.At(0, 0) = {'A', 0x1E};  // yellow on blue
+  video.At(1, 0) = {'B', 0x78};  // dark grey on light grey
+  term.Feed(presenter.Frame(video));
+  EXPECT_EQ(term.At(0, 0).foreground, 0x1FFFF55);
+  EXPECT_EQ(term.At(0, 0).background, 0x10000AA);
+  EXPECT_EQ(term.At(1, 0).foreground, 0x1555555);
+  EXPECT_EQ(term.At(1, 0).background, 0x1AAAAAA);
+  EXPECT_EQ(term.At(2, 0).foreground, 0x1AAAAAA);
+  EXPECT_TRUE(term.faults.empty());
+}
+
+TEST(Presenter, ClipsToASmallTerminalAndRepaintsAfterAResize) {
+  TerminalModel small(70, 20);
+  Presenter presenter(false);
+  presenter.SetSize(70, 20);
+  VideoMemory video = Varied();
+  video.cursorColumn = 75;  // off the small terminal: hidden
+  small.Feed(presenter.Frame(video));
+  EXPECT_TRUE(small.faults.empty()) << small.faults.front();
+  ExpectShows(small, video, 70, 20);
+  EXPECT_FALSE(small.cursorVisible);
+
+  TerminalModel large(80, 25);
+  presenter.SetSize(80, 25);
+  large.Feed(presenter.Frame(video));
+  ExpectShows(large, video, 80, 25);
+  EXPECT_TRUE(large.cursorVisible);
+  EXPECT_EQ(large.column, 75);
+}
+
+TEST(Presenter, CursorShowsAtItsCellIndexAndHidesOffTheScreen) {
+  struct Case {
+    int column, row;
+    bool visible;
+    int shownColumn, shownRow;
+  } cases[] = {
+      {5, 3, true, 5, 3},
+      {255, 1, true, 15, 4},  // column 255 on row 1 is cell 335
+      {200, 24, false, 0, 0},
+      {0, 255, false, 0, 0},
+  };
+  for (const Case& c : cases) {
+    TerminalModel term(80, 25);
+    Presenter presenter(false);
+    VideoMemory video;
+    video.cursorColumn = static_cast<std::uint8_t>(c.column);
+    video.cursorRow = static_cast<std::uint8_t>(c.row);
+    term.Feed(presenter.Frame(video));
+    EXPECT_EQ(term.cursorVisible, c.visible) << c.column << "," << c.row;
+    if (c.visible) {
+      EXPECT_EQ(term.column, c.shownColumn);
+      EXPECT_EQ(term.row, c.shownRow);
+    }
+  }
+}
+
+TEST(Presenter, RingsTheBellForEachNewBeep) {
+  TerminalModel term(80, 25);
+  Presenter presenter(false);
+  VideoMemory video;
+  term.Feed(presenter.Frame(video));
+  video.beeps += 2;
+  term.Feed(presenter.Frame(video));
+  term.Feed(presenter.Frame(video));
+  EXPECT_EQ(term.bells, 2);
+}
+
+TEST(Presenter, LeavesTheCursorShownBelowThePicture) {
+  for (int rows : {30, 25, 20}) {
+    TerminalModel term(80, rows);
+    Presenter presenter(false);
+    presenter.SetSize(80, rows);
+    VideoMemory video;
+    video.cursorColumn = 200;
+    video.cursorRow = 24;
+    term.Feed(presenter.Frame(video));
+    ASSERT_FALSE(term.cursorVisible);
+    term.Feed(presenter.Leave());
+    EXPECT_TRUE(term.cursorVisible);
+    EXPECT_EQ(term.foreground, 39);
+    EXPECT_EQ(term.background, 49);
+    EXPECT_EQ(term.column, 0);
+    if (rows > 25) {
+      EXPECT_EQ(term.row, 25);
+      EXPECT_TRUE(term.faults.empty());
+    } else {
+      EXPECT_EQ(term.faults, std::vector<std::string>{"scrolled"});  // the line below is a new one
+    }
+  }
+}
+
+}  // namespace
