@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <system_error>
@@ -22,7 +23,7 @@ inline TreeSnapshot Snapshot(const std::string& root) {
   const auto options = fs::directory_options::skip_permission_denied;
   for (auto it = fs::recursive_directory_iterator(root, options, error); !error && it != fs::recursive_directory_iterator();
        it.increment(error)) {
-    const std::string name = fs::relative(it->path(), root, error).string();
+    const std::string name = it->path().lexically_relative(root).string();
     const auto status = it->symlink_status(error);
     if (fs::is_symlink(status)) {
       tree[name] = "link -> " + fs::read_symlink(it->path(), error).string();
@@ -51,6 +52,16 @@ inline std::string Difference(const TreeSnapshot& before, const TreeSnapshot& af
   for (const auto& [name, what] : after)
     if (before.find(name) == before.end()) out += "+ " + name + "\n";
   return out;
+}
+
+// The targets of every symbolic link in a snapshot, sorted: the installer can
+// create no link and retarget none, though a move may carry one elsewhere
+// inside its drive.
+inline std::multiset<std::string> LinkTargets(const TreeSnapshot& tree) {
+  std::multiset<std::string> targets;
+  for (const auto& [name, what] : tree)
+    if (what.rfind("link -> ", 0) == 0) targets.insert(what);
+  return targets;
 }
 
 }  // namespace vlfuzz

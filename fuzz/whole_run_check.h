@@ -124,7 +124,8 @@ inline void LayOutDrives(const std::string& root, const RunInput& input) {
 
 struct RunVerdict {
   int exitCode = -1;
-  std::string fault;  // empty when every property held
+  std::string fault;   // empty when every property held
+  std::string screen;  // the last picture's characters, 25 rows of 80
 };
 
 inline RunVerdict RunAndCheck(const RunInput& input) {
@@ -137,7 +138,7 @@ inline RunVerdict RunAndCheck(const RunInput& input) {
   }
   LayOutDrives(root, input);
   const TreeSnapshot outsideBefore = Snapshot(root + "/outside");
-  const std::string linkBefore = fs::read_symlink(root + "/c/link").string();
+  const auto linksBefore = LinkTargets(Snapshot(root));
 
   std::string error;
   auto table = platform::DriveTable::Parse(("C=" + root + "/c;D=" + root + "/d").c_str(), root + "/c", error);
@@ -154,6 +155,7 @@ inline RunVerdict RunAndCheck(const RunInput& input) {
   } else {
     verdict.exitCode = RunInstaller(*machine);
     static_assert(sizeof(machine->Video().cells) / sizeof(platform::Cell) == 2000);
+    for (const platform::Cell& cell : machine->Video().cells) verdict.screen.push_back(static_cast<char>(cell.character));
     if (verdict.exitCode != 0 && verdict.exitCode != 255)
       verdict.fault = "exit code " + std::to_string(verdict.exitCode);
     machine.reset();
@@ -168,8 +170,8 @@ inline RunVerdict RunAndCheck(const RunInput& input) {
   const std::string changed = Difference(outsideBefore, Snapshot(root + "/outside"));
   if (verdict.fault.empty() && !strays.empty()) verdict.fault = "created beside the drives:" + strays;
   if (verdict.fault.empty() && !changed.empty()) verdict.fault = "changed outside the drives:\n" + changed;
-  if (verdict.fault.empty() && fs::read_symlink(root + "/c/link", ignored).string() != linkBefore)
-    verdict.fault = "the link inside C: was changed";
+  if (verdict.fault.empty() && LinkTargets(Snapshot(root)) != linksBefore)
+    verdict.fault = "a symbolic link was made or retargeted";
   fs::remove_all(root, ignored);
   return verdict;
 }

@@ -1,0 +1,129 @@
+// Names that try to climb out of the drives: file and directory entries,
+// moves, addini files, the pack's name and the typed destination, with "..",
+// a drive root in front, and symbolic links inside drive C: that point out
+// of it. None of them may create, change or reveal anything outside the
+// mapped folders; the folders around the drives are compared byte for byte
+// before and after.
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "fuzz/tree_snapshot.h"
+#include "tests/installer/fault_support.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using fault::Script;
+using test_support::TempDir;
+
+constexpr const char* kSecret = "TOP-SECRET-42";
+
+// <root>/c is C: and the current directory, <root>/d is D:, and
+// <root>/outside lies beside them, reachable only through the links.
+struct Drives {
+  TempDir root;
+  Drives() {
+    root.Write("outside/secret.txt", kSecret);
+    root.Write("outside/setup.ini", std::string("[outside]\r\n") + kSecret + "\r\n");
+    root.Write("c/setup.pak", "abcdefghij");
+    root.Write("c/config/setup.ini", "[setup]\r\n");
+    root.MakeDirs("c/docs");
+    root.MakeDirs("d");
+    fs::create_directory_symlink("../outside", root / "c/link");
+    fs::create_directory_symlink(root / "outside", root / "c/abslink");
+    fs::create_symlink("../outside/secret.txt", root / "c/filelink");
+    fs::create_symlink("../outside/setup.ini", root / "c/inilink");
+  }
+  test_support::RunOutcome Install(const std::string& script, const std::string& keys) {
+    root.Write("c/vlinstal.log", script);
+    return test_support::RunWhole("C=" + (root / "c") + ";D=" + (root / "d"), root / "c", keys);
+  }
+  // Every file of the drives that holds the secret's bytes, links not followed.
+  std::string Revealed() const {
+    std::string found;
+    for (const char* drive : {"c", "d"})
+      for (const auto& entry : fs::recursive_directory_iterator(root / drive)) {
+        if (!entry.is_regular_file() || entry.is_symlink()) continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        if (bytes.str().find(kSecret) != std::string::npos) found += entry.path().string() + "\n";
+      }
+    return found;
+  }
+};
+
+struct Climb {
+  const char* name;
+  std::string script;
+  const char* keys;
+};
+
+std::string Entries(const std::vector<std::string>& entries) {
+  return Script({"datafile=setup.pak", "totalbytes=10"}, entries);
+}
+std::string User(const std::vector<std::string>& user) {
+  return Script({"datafile=setup.pak", "totalbytes=2"}, {"a.txt", "2"}, user);
+}
+
+TEST(ConfinementTest, NothingOutsideTheDrivesIsCreatedChangedOrRevealed) {
+  const Climb climbs[] = {
+      {"file entry up three levels", Entries({"..\\..\\..\\x", "3"}), "C:\\APP\r"},
+      {"file entry from the root up", Entries({"C:\\..\\..\\x", "3"}), "C:\\APP\r"},
+      {"file entry through a link", Entries({"link\\x", "3"}), "C:\\\r"},
+      {"file entry through an absolute link", Entries({"abslink\\x", "3"}), "C:\\\r"},
+      {"file entry onto a file link", Entries({"filelink", "3"}), "C:\\\r"},
+      {"file entry down a link and back up", Entries({"link\\..\\link\\x", "3"}), "C:\\\r"},
+      {"directory entry through a link", Entries({"create dir", "link\\newdir", "b", "1"}), "C:\\\r"},
+      {"directory entry climbing", Entries({"create dir", "..\\..\\newdir", "b", "1"}), "C:\\APP\r"},
+      {"move out of a link", User({"move:link\\secret.txt,c:\\docs;"}), "C:\\APP\r"},
+      {"move of a file link", User({"move:filelink,c:\\docs;"}), "C:\\APP\r"},
+      {"move into a link", User({"move:%installdir+a.txt,c:\\link;"}), "C:\\APP\r"},
+      {"move up and out", User({"move:%installdir+a.txt,c:\\..\\..\\outside;"}), "C:\\APP\r"},
+      {"move to the other drive", User({"move:%installdir+a.txt,d:\\;"}), "C:\\APP\r"},
+      {"addini through a link", User({"addini:link\\setup.ini,x=1;"}), "C:\\APP\r"},
+      {"addini onto a file link", User({"addini:c:\\inilink,x=1;"}), "C:\\APP\r"},
+      {"addini climbing", User({"addini:..\\..\\outside\\setup.ini,x=1;"}), "C:\\APP\r"},
+      {"pack through a link", Script({"datafile=link\\secret.txt", "totalbytes=13"}, {"copy.txt", "13"}), "C:\\\r"},
+      {"pack through a file link", Script({"datafile=filelink", "totalbytes=13"}, {"copy.txt", "13"}), "C:\\\r"},
+      {"destination through a link", Entries({"x", "3"}), "C:\\link\\NEW\r"},
+      {"destination is a link", Entries({"x", "3"}), "abslink\r"},
+      {"destination climbing", Entries({"x", "3"}), "..\\..\\..\\NEW\r"},
+  };
+  for (const Climb& climb : climbs) {
+    SCOPED_TRACE(climb.name);
+    Drives drives;
+    const auto outsideBefore = vlfuzz::Snapshot(drives.root / "outside");
+    const auto linksBefore = vlfuzz::LinkTargets(vlfuzz::Snapshot(drives.root.Path()));
+    const auto outcome = drives.Install(climb.script, climb.keys);
+    EXPECT_EQ(outcome.exitCode, 0) << fault::ScreenText(outcome);
+
+    EXPECT_EQ(vlfuzz::Difference(outsideBefore, vlfuzz::Snapshot(drives.root / "outside")), "");
+    EXPECT_EQ(drives.Revealed(), "");
+    // No link was made or retargeted (a move may carry one elsewhere in its
+    // drive); nothing new appeared beside the drives.
+    EXPECT_EQ(vlfuzz::LinkTargets(vlfuzz::Snapshot(drives.root.Path())), linksBefore);
+    std::string strays;
+    for (const auto& entry : fs::directory_iterator(drives.root.Path())) {
+      const std::string name = entry.path().filename().string();
+      if (name != "c" && name != "d" && name != "outside") strays += name + " ";
+    }
+    EXPECT_EQ(strays, "");
+  }
+}
+
+// A climb that stays inside is no escape: ".." at a drive's root stays at
+// the root, so the file lands in the drive, not above it.
+TEST(ConfinementTest, ClimbingAboveTheRootStaysAtTheRoot) {
+  Drives drives;
+  const auto outcome = drives.Install(Entries({"..\\..\\..\\x", "3"}), "C:\\APP\r");
+  EXPECT_TRUE(fault::Shows(fault::ScreenText(outcome), fault::kComplete)) << fault::ScreenText(outcome);
+  EXPECT_EQ(drives.root.Read("c/x"), "abc");
+}
+
+}  // namespace

@@ -1,0 +1,89 @@
+// A destination drive that fills up or is mounted read-only, on real file
+// systems: the run stops with its message and exit code 0, and what was on
+// the drive before stays as it was.
+
+#include <gtest/gtest.h>
+
+#include "fuzz/tree_snapshot.h"
+#include "tests/installer/fault_support.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+using fault::Script;
+using test_support::TempDir;
+
+// C: holds the package; D: is the folder the test mounts something on.
+struct TwoDrives {
+  TempDir root;
+  std::string c = root / "c";
+  std::string d = root / "d";
+  TwoDrives() {
+    root.MakeDirs("c");
+    root.MakeDirs("d");
+  }
+  std::string Table() const { return "C=" + c + ";D=" + d; }
+};
+
+TEST(FaultDiskTest, FullDiskStopsAtTheNextEntryAndKeepsWhatWasThere) {
+  TwoDrives drives;
+  const std::string why = fault::WhyNoMounts(drives.d);
+  if (!why.empty()) GTEST_SKIP() << why;
+  fault::Mount disk;
+  ASSERT_TRUE(fault::Mount::Tmpfs(disk, drives.d, "96k")) << disk.Why();
+  drives.root.Write("d/keep.txt", "kept\r\n");
+
+  const std::string pack = fault::Pattern(20000 + 400000, 7);
+  drives.root.Write("c/setup.pak", pack);
+  drives.root.Write("c/vlinstal.log",
+                    Script({"datafile=setup.pak", "totalbytes=420004"},
+                           {"small.bin", "20000", "big.bin", "400000", "after.txt", "4"}));
+
+  const auto outcome = test_support::RunWhole(drives.Table(), drives.c, "D:\\APP\r");
+  const std::string screen = fault::ScreenText(outcome);
+  EXPECT_EQ(outcome.exitCode, 0);
+  EXPECT_TRUE(fault::Shows(screen, fault::kCantWrite)) << screen;
+  EXPECT_FALSE(fault::Shows(screen, fault::kComplete)) << screen;
+  EXPECT_EQ(drives.root.Read("d/keep.txt"), "kept\r\n");
+  EXPECT_EQ(drives.root.Read("d/APP/small.bin"), pack.substr(0, 20000));
+  // What reached the disk of the file that did not fit is its own bytes.
+  const std::string big = drives.root.Read("d/APP/big.bin");
+  EXPECT_LT(big.size(), 400000U);
+  EXPECT_EQ(big, pack.substr(20000, big.size()));
+  EXPECT_FALSE(drives.root.Exists("d/APP/after.txt"));
+}
+
+TEST(FaultDiskTest, ReadOnlyFileSystemRefusesEveryChangeWithoutLosingAByte) {
+  struct Case {
+    const char* keys;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"D:\\\r", fault::kCantWrite},   // the root exists: the first file cannot be made
+      {"D:\\NEW\r", fault::kNoDir},    // the destination cannot be made
+      {"C:\\APP\r", fault::kComplete}, // the addini on D: fails quietly
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    TwoDrives drives;
+    const std::string why = fault::WhyNoMounts(drives.d);
+    if (!why.empty()) GTEST_SKIP() << why;
+    drives.root.Write("original/old.ini", "[old]\r\n\x1a");
+    drives.root.Write("original/sub/data.bin", fault::Pattern(5000));
+    fault::Mount readOnly;
+    ASSERT_TRUE(fault::Mount::ReadOnlyBind(readOnly, drives.root / "original", drives.d)) << readOnly.Why();
+    const auto before = vlfuzz::Snapshot(drives.root / "original");
+
+    drives.root.Write("c/setup.pak", "0123456789");
+    drives.root.Write("c/vlinstal.log", Script({"datafile=setup.pak", "totalbytes=10"},
+                                                {"create dir", "sub2", "a.txt", "10"},
+                                                {"addini:d:\\old.ini,path=%installdir;"}));
+    const auto outcome = test_support::RunWhole(drives.Table(), drives.c, c.keys);
+    const std::string screen = fault::ScreenText(outcome);
+    EXPECT_EQ(outcome.exitCode, 0);
+    EXPECT_TRUE(fault::Shows(screen, c.message)) << screen;
+    EXPECT_EQ(vlfuzz::Difference(before, vlfuzz::Snapshot(drives.root / "original")), "");
+  }
+}
+
+}  // namespace
