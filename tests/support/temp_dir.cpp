@@ -62,7 +62,7 @@ std::string TempDir::Listing() const {
   std::error_code ignored;
   for (auto it = fs::recursive_directory_iterator(path_, ignored); it != fs::recursive_directory_iterator();
        it.increment(ignored)) {
-    std::string name = fs::relative(it->path(), path_).string();
+    std::string name = it->path().lexically_relative(path_).string();
     if (it->is_directory(ignored) && !it->is_symlink(ignored)) name += "/";
     entries.push_back(name);
   }
