@@ -201,11 +201,20 @@ TEST(TransferFiles, NoSectionIsCorrupt) {
   EXPECT_EQ(Message(Install(drive).video), "Log-file corrupt !");
 }
 
-TEST(TransferFiles, DriveRootGetsNoSeparator) {
-  test_support::TempDir drive;
-  WritePackage(drive, Join({File("readme.txt", 2)}), "", "hi");
-  EXPECT_EQ(Message(Install(drive, "C:\\").video), kComplete);
-  EXPECT_EQ(drive.Read("readme.txt"), "hi");
+// Only a drive root goes without a separator: a typed APP or C:A must not
+// glue the names onto the folder's own name.
+TEST(TransferFiles, SeparatorBetweenDestinationAndNames) {
+  const struct {
+    const char* typed;
+    const char* written;
+  } cases[] = {{"C:\\", "readme.txt"}, {"C:/", "readme.txt"}, {"APP", "APP/readme.txt"},
+               {"C:A", "A/readme.txt"}, {"", "readme.txt"}, {"C:\\APPS", "APPS/readme.txt"}};
+  for (const auto& c : cases) {
+    test_support::TempDir drive;
+    WritePackage(drive, Join({File("readme.txt", 2)}), "", "hi");
+    EXPECT_EQ(Message(Install(drive, c.typed).video), kComplete) << c.typed;
+    EXPECT_EQ(drive.Read(c.written), "hi") << c.typed;
+  }
 }
 
 // Installing into the package's own folder must not overwrite the script or
