@@ -22,6 +22,11 @@ struct DriveTable {
   // hostCwd. On failure returns nothing and sets error to a message for the
   // user (a malformed entry, a letter given twice, a missing folder).
   static std::optional<DriveTable> Parse(const char* spec, const std::string& hostCwd, std::string& error);
+
+  // The drive whose folder holds a resolved host path (the longest match),
+  // with the rest of the path below that folder in rest ("" for the folder
+  // itself, else without a leading slash); -1 when no drive holds it.
+  int DriveHolding(std::string_view hostPath, std::string& rest) const;
 };
 
 }  // namespace platform

@@ -1,0 +1,170 @@
+// Opening, creating, appending to and closing files and devices.
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+
+#include "platform/dos_fs_impl.h"
+#include "platform/host_errors.h"
+
+namespace platform {
+namespace {
+
+constexpr std::uint8_t kEndOfText = 26;
+constexpr off_t kCutWindow = 128;
+
+DosHandle DeviceHandle(Device device) {
+  DosHandle handle;
+  handle.device = device;
+  handle.readable = true;
+  handle.writable = true;
+  return handle;
+}
+
+// Opens the last name of a resolved path; a named pipe or device node on the
+// host must never block the open, so O_NONBLOCK is dropped only once the file
+// is known to be a regular one.
+DosError OpenRegular(const Resolved& where, int flags, int& fd) {
+  fd = openat(where.folder.Get(), where.leaf.c_str(), flags | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0666);
+  if (fd < 0) return DosErrorFromHost(errno, dos::kAccessDenied);
+  struct stat info {};
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    close(fd);
+    fd = -1;
+    return dos::kAccessDenied;
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return dos::kOk;
+}
+
+// Cuts the file at the first byte 26 among its last 128 bytes.
+DosError CutAtEndMark(int fd, bool& cut) {
+  cut = false;
+  struct stat info {};
+  if (fstat(fd, &info) != 0) return DosErrorFromHost(errno, dos::kDiskReadError);
+  const off_t start = std::max<off_t>(0, info.st_size - kCutWindow);
+  std::array<std::uint8_t, kCutWindow> tail{};
+  const auto wanted = static_cast<std::size_t>(info.st_size - start);
+  std::size_t got = 0;
+  while (got < wanted) {
+    const ssize_t count = pread(fd, tail.data() + got, wanted - got, start + static_cast<off_t>(got));
+    if (count < 0 && errno == EINTR) continue;
+    if (count < 0) return DosErrorFromHost(errno, dos::kDiskReadError);
+    if (count == 0) break;
+    got += static_cast<std::size_t>(count);
+  }
+  const auto* mark = std::find(tail.begin(), tail.begin() + static_cast<std::ptrdiff_t>(got), kEndOfText);
+  if (mark == tail.begin() + static_cast<std::ptrdiff_t>(got)) return dos::kOk;
+  if (ftruncate(fd, start + (mark - tail.begin())) != 0) return DosErrorFromHost(errno, dos::kAccessDenied);
+  cut = true;
+  return dos::kOk;
+}
+
+}  // namespace
+
+DosError DosFs::OpenConsole(DosHandle& out) {
+  out = DeviceHandle(Device::kCon);
+  return dos::kOk;
+}
+
+DosError DosFs::OpenRead(std::string_view name, DosHandle& out) {
+  out = DosHandle{};
+  Resolved where;
+  if (const DosError error = impl_->Resolve(currentDrive_, name, true, where)) return error;
+  if (where.device != Device::kNone) {
+    out = DeviceHandle(where.device);
+    return dos::kOk;
+  }
+  if (!where.exists) return dos::kFileNotFound;
+  if (!S_ISREG(where.info.st_mode)) return dos::kAccessDenied;
+  int fd = -1;
+  if (const DosError error = OpenRegular(where, O_RDONLY, fd)) return error;
+  impl_->Track(fd, true);
+  out.fd = fd;
+  out.drive = where.hostDrive;
+  out.readable = true;
+  return dos::kOk;
+}
+
+DosError DosFs::Create(std::string_view name, DosHandle& out) {
+  out = DosHandle{};
+  Resolved where;
+  if (const DosError error = impl_->Resolve(currentDrive_, name, true, where)) return error;
+  if (where.device != Device::kNone) {
+    out = DeviceHandle(where.device);
+    return dos::kOk;
+  }
+  if (where.exists && !S_ISREG(where.info.st_mode)) return dos::kAccessDenied;
+  // Opened without truncating: a file this run is reading (the script, the
+  // pack) must come through untouched.
+  int fd = -1;
+  if (const DosError error = OpenRegular(where, O_WRONLY | O_CREAT, fd)) return error;
+  if (!where.exists) impl_->names.Added(where.folder.Get(), where.leaf);
+  impl_->changed.set(static_cast<std::size_t>(where.hostDrive));
+  struct stat info {};
+  fstat(fd, &info);
+  if (impl_->OpenForReading(info.st_dev, info.st_ino)) {
+    close(fd);
+    return dos::kAccessDenied;
+  }
+  if (info.st_size != 0 && ftruncate(fd, 0) != 0) {
+    const int reason = errno;
+    close(fd);
+    return DosErrorFromHost(reason, dos::kAccessDenied);
+  }
+  impl_->Track(fd, false);
+  out.fd = fd;
+  out.drive = where.hostDrive;
+  out.writable = true;
+  return dos::kOk;
+}
+
+DosError DosFs::OpenAppend(std::string_view name, DosHandle& out) {
+  out = DosHandle{};
+  Resolved where;
+  if (const DosError error = impl_->Resolve(currentDrive_, name, true, where)) return error;
+  if (where.device != Device::kNone) {
+    out = DeviceHandle(where.device);
+    return dos::kOk;
+  }
+  if (!where.exists) return dos::kFileNotFound;
+  if (!S_ISREG(where.info.st_mode)) return dos::kAccessDenied;
+  int fd = -1;
+  if (const DosError error = OpenRegular(where, O_RDWR, fd)) return error;
+  bool cut = false;
+  DosError error = CutAtEndMark(fd, cut);
+  if (cut) impl_->changed.set(static_cast<std::size_t>(where.hostDrive));
+  if (error == dos::kOk && lseek(fd, 0, SEEK_END) < 0) error = DosErrorFromHost(errno, dos::kAccessDenied);
+  if (error != dos::kOk) {
+    close(fd);
+    return error;
+  }
+  impl_->Track(fd, false);
+  out.fd = fd;
+  out.drive = where.hostDrive;
+  out.readable = true;
+  out.writable = true;
+  return dos::kOk;
+}
+
+DosError DosFs::Close(DosHandle& file) {
+  if (!file.IsOpen()) return dos::kFileNotOpen;
+  DosError error = dos::kOk;
+  if (file.fd >= 0) {
+    // A stale copy of a closed handle must not close a descriptor reused since.
+    if (impl_->open.erase(file.fd) == 0) {
+      file = DosHandle{};
+      return dos::kFileNotOpen;
+    }
+    // The descriptor is gone after close even when it reports EINTR: never retried.
+    if (close(file.fd) != 0 && errno != EINTR) error = DosErrorFromHost(errno, dos::kHardwareFailure);
+  }
+  file = DosHandle{};
+  return error;
+}
+
+}  // namespace platform

@@ -1,0 +1,118 @@
+// Setting up the drives and the current drive and directories of a run.
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/cp437.h"
+#include "platform/dos_fs_impl.h"
+
+namespace platform {
+namespace {
+
+constexpr std::size_t kLongestDosDir = 127;
+
+std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+
+bool NameDosTakes(std::string_view name) {
+  return std::none_of(name.begin(), name.end(), [](char c) {
+    return RefusedInName(static_cast<std::uint8_t>(c)) || c == '\\' || c == ':';
+  });
+}
+
+// The DOS names of the part of the current directory below its drive's folder.
+std::optional<std::vector<std::string>> DosNamesOf(const std::string& rest, const std::string& hostCwd,
+                                                   std::string& error) {
+  std::vector<std::string> names;
+  std::size_t length = 3;  // X:\ .
+  std::size_t start = 0;
+  while (start < rest.size()) {
+    std::size_t end = rest.find('/', start);
+    if (end == std::string::npos) end = rest.size();
+    const auto dos = Utf8ToCp437(rest.substr(start, end - start));
+    if (!dos || !NameDosTakes(*dos)) {
+      error = "the current directory " + Quoted(hostCwd) + " has a name DOS cannot use: " +
+              Quoted(rest.substr(start, end - start));
+      return std::nullopt;
+    }
+    length += dos->size() + (names.empty() ? 0 : 1);
+    names.push_back(*dos);
+    start = end + 1;
+  }
+  if (length > kLongestDosDir) {
+    error = "the current directory " + Quoted(hostCwd) + " is longer than DOS allows (" + std::to_string(length) +
+            " of 127 characters)";
+    return std::nullopt;
+  }
+  return names;
+}
+
+}  // namespace
+
+std::unique_ptr<DosFs> DosFs::Start(DriveTable drives, const std::string& hostCwd, std::string& error) {
+  std::unique_ptr<DosFs> fs(new DosFs());
+  fs->impl_ = std::make_unique<Impl>();
+  Impl& impl = *fs->impl_;
+  impl.drives = std::move(drives);
+  for (std::size_t drive = 0; drive < 26; ++drive) {
+    const std::string& folder = impl.drives.folders[drive];
+    if (folder.empty()) continue;
+    impl.roots[drive] = UniqueFd(open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!impl.roots[drive].Valid()) {
+      error = "drive " + std::string(1, static_cast<char>('A' + drive)) + ": folder " + Quoted(folder) +
+              " cannot be opened (" + std::strerror(errno) + ")";
+      return nullptr;
+    }
+  }
+  const std::unique_ptr<char, decltype(&std::free)> real(realpath(hostCwd.c_str(), nullptr), &std::free);
+  if (!real) {
+    error = "the current directory " + Quoted(hostCwd) + " cannot be found (" + std::strerror(errno) + ")";
+    return nullptr;
+  }
+  std::string rest;
+  const int drive = impl.drives.DriveHolding(real.get(), rest);
+  if (drive < 0) {
+    error = "the current directory " + Quoted(hostCwd) + " lies on no drive of the drive table";
+    return nullptr;
+  }
+  auto names = DosNamesOf(rest, hostCwd, error);
+  if (!names) return nullptr;
+  impl.currentDirs[static_cast<std::size_t>(drive)] = std::move(*names);
+  fs->currentDrive_ = drive;
+  return fs;
+}
+
+DosFs::~DosFs() {
+  if (!impl_) return;
+  for (const auto& [fd, file] : impl_->open) close(fd);
+}
+
+std::string DosFs::CurrentDir() const {
+  std::string text{static_cast<char>('A' + currentDrive_), ':', '\\'};
+  const auto& names = impl_->currentDirs[static_cast<std::size_t>(currentDrive_)];
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i > 0) text += '\\';
+    text += names[i];
+  }
+  return text;
+}
+
+DosError DosFs::SelectDrive(char letter) {
+  const int drive = (letter & ~0x20) - 'A';
+  if (!impl_->drives.Mapped(drive)) return dos::kInvalidDrive;
+  currentDrive_ = drive;
+  return dos::kOk;
+}
+
+std::optional<std::string> DosFs::HostPath(std::string_view name) {
+  Resolved where;
+  if (impl_->Resolve(currentDrive_, name, true, where) != dos::kOk || where.device != Device::kNone)
+    return std::nullopt;
+  return where.HostPath();
+}
+
+}  // namespace platform

@@ -1,0 +1,88 @@
+#include "platform/dos_path.h"
+
+#include <algorithm>
+
+#include "platform/cp437.h"
+
+namespace platform {
+namespace {
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+// Splits at separators, applying '.' and '..' onto names.
+void ApplyNames(std::string_view rest, std::vector<std::string>& names) {
+  std::size_t start = 0;
+  while (start <= rest.size()) {
+    std::size_t end = start;
+    while (end < rest.size() && !IsSeparator(rest[end])) ++end;
+    const std::string_view piece = rest.substr(start, end - start);
+    if (piece == "..") {
+      if (!names.empty()) names.pop_back();
+    } else if (!piece.empty() && piece != ".") {
+      names.emplace_back(piece);
+    }
+    start = end + 1;
+  }
+}
+
+}  // namespace
+
+bool RefusedInName(std::uint8_t byte) {
+  if (byte < 32) return true;
+  constexpr std::string_view kRefused = "*?<>|\"";
+  return kRefused.find(static_cast<char>(byte)) != std::string_view::npos;
+}
+
+std::string DosUpper(std::string_view name) {
+  std::string upper(name);
+  for (char& c : upper) c = static_cast<char>(Cp437Upper(static_cast<std::uint8_t>(c)));
+  return upper;
+}
+
+Device DeviceNamed(std::string_view name) {
+  const std::string base = DosUpper(name.substr(0, name.find('.')));
+  if (base == "NUL") return Device::kNul;
+  if (base == "CON") return Device::kCon;
+  if (base == "AUX") return Device::kAux;
+  if (base == "PRN") return Device::kPrn;
+  if (base.size() == 4 && base[3] >= '1') {
+    const std::string_view stem = std::string_view(base).substr(0, 3);
+    if (stem == "COM" && base[3] <= '4') return Device::kCom;
+    if (stem == "LPT" && base[3] <= '3') return Device::kLpt;
+  }
+  return Device::kNone;
+}
+
+DosError ParseDosPath(std::string_view text, int currentDrive, const CurrentDirs& currentDirs, DosPath& out) {
+  out = DosPath{};
+  out.drive = currentDrive;
+  if (text.size() >= 2 && text[1] == ':') {
+    if (!IsLetter(text[0])) return dos::kPathNotFound;
+    out.drive = (text[0] & ~0x20) - 'A';
+    text.remove_prefix(2);
+  }
+  if (std::any_of(text.begin(), text.end(), [](char c) { return RefusedInName(static_cast<std::uint8_t>(c)); }))
+    return dos::kPathNotFound;
+  // One colon may close a device name: NUL:, PRN:.
+  bool closingColon = false;
+  if (!text.empty() && text.back() == ':') {
+    closingColon = true;
+    text.remove_suffix(1);
+  }
+  if (text.find(':') != std::string_view::npos) return dos::kPathNotFound;
+
+  if (text.empty() || !IsSeparator(text.front()))
+    out.names = currentDirs[static_cast<std::size_t>(out.drive)];
+  ApplyNames(text, out.names);
+
+  const std::size_t lastStart = text.find_last_of("\\/") == std::string_view::npos ? 0 : text.find_last_of("\\/") + 1;
+  const std::string_view lastPiece = text.substr(lastStart);
+  if (lastPiece != "." && lastPiece != "..") out.device = DeviceNamed(lastPiece);
+  if (lastPiece.empty()) out.device = Device::kNone;
+  if (closingColon && out.device == Device::kNone) return dos::kPathNotFound;
+  return dos::kOk;
+}
+
+}  // namespace platform

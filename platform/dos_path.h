@@ -1,0 +1,41 @@
+#pragma once
+// DOS path text taken apart as DOS does before any disk is asked: the drive,
+// the names from that drive's root with '.' and '..' applied ('..' never
+// climbs above the root), and the device a name stands for.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/dos_error.h"
+#include "platform/dos_fs.h"
+
+namespace platform {
+
+struct DosPath {
+  int drive = 0;                   // 0 = A:
+  std::vector<std::string> names;  // CP437, spelled as written; empty for the root
+  Device device = Device::kNone;   // the last name is a device
+};
+
+using CurrentDirs = std::array<std::vector<std::string>, 26>;
+
+// Takes a DOS path apart relative to the current drive and the drives'
+// current directories. Fails with 3 for a control byte, * ? < > | " or a
+// colon other than the drive's (a device name may end in one). Whether the
+// drive is mapped is the caller's question.
+DosError ParseDosPath(std::string_view text, int currentDrive, const CurrentDirs& currentDirs, DosPath& out);
+
+// The device a name stands for in any case and with any extension
+// (NUL, NUL.TXT, com3.x), or kNone.
+Device DeviceNamed(std::string_view name);
+
+// A byte DOS refuses inside a name (separators and the colon not included).
+bool RefusedInName(std::uint8_t byte);
+
+// The name upper-cased as DOS does for code page 437.
+std::string DosUpper(std::string_view name);
+
+}  // namespace platform

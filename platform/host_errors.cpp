@@ -1,0 +1,44 @@
+#include "platform/host_errors.h"
+
+#include <cerrno>
+
+namespace platform {
+
+DosError DosErrorFromHost(int hostError, DosError otherwise) {
+  switch (hostError) {
+    case ENOENT:
+      return dos::kFileNotFound;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+      return dos::kPathNotFound;
+    case EMFILE:
+    case ENFILE:
+      return dos::kTooManyOpenFiles;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case ELOOP:
+    case EEXIST:
+    case ENOTEMPTY:
+    case EBUSY:
+    case ETXTBSY:
+      return dos::kAccessDenied;
+    case EXDEV:
+      return dos::kNotSameDevice;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+      return dos::kDiskWriteError;
+    case EROFS:
+      return dos::kWriteProtected;
+    case ENXIO:
+    case ENODEV:
+      return dos::kDriveNotReady;
+    case EIO:
+      return dos::kHardwareFailure;
+    default:
+      return otherwise;
+  }
+}
+
+}  // namespace platform

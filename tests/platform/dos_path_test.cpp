@@ -1,0 +1,82 @@
+#include "platform/dos_path.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using platform::Device;
+using platform::DosError;
+using platform::DosPath;
+namespace dos = platform::dos;
+
+std::string Joined(const std::vector<std::string>& names) {
+  std::string text;
+  for (const auto& name : names) text += (text.empty() ? "" : "\\") + name;
+  return text;
+}
+
+TEST(DosPath, TakesPathsApartAsDosDoes) {
+  platform::CurrentDirs dirs;
+  dirs[2] = {"SUB", "Deep"};
+  dirs[3] = {"dd"};
+  const struct {
+    const char* text;
+    int drive;
+    const char* names;
+  } cases[] = {
+      {"a.txt", 2, "SUB\\Deep\\a.txt"},
+      {"\\x\\y", 2, "x\\y"},
+      {"/x/y", 2, "x\\y"},
+      {"..\\f", 2, "SUB\\f"},
+      {"..\\..\\..\\..\\f", 2, "f"},
+      {"C:\\..\\..\\x", 2, "x"},
+      {"d:y", 3, "dd\\y"},
+      {"D:", 3, "dd"},
+      {"e:\\", 4, ""},
+      {"C:/a//b/", 2, "a\\b"},
+      {".\\.\\a\\.", 2, "SUB\\Deep\\a"},
+      {"\\a\\b\\..\\c", 2, "a\\c"},
+      {"", 2, "SUB\\Deep"},
+      {"\x9A" "ber", 2, "SUB\\Deep\\\x9A" "ber"},
+  };
+  for (const auto& row : cases) {
+    DosPath path;
+    ASSERT_EQ(platform::ParseDosPath(row.text, 2, dirs, path), dos::kOk) << row.text;
+    EXPECT_EQ(path.drive, row.drive) << row.text;
+    EXPECT_EQ(Joined(path.names), row.names) << row.text;
+    EXPECT_EQ(path.device, Device::kNone) << row.text;
+  }
+}
+
+TEST(DosPath, RefusesControlBytesWildcardsAndStrayColons) {
+  const platform::CurrentDirs dirs;
+  for (const char* text : {"a*b", "a?b", "a<b", "a>b", "a|b", "a\"b", "a\x01" "b", "a\tb", "ab:c", "c:\\a:b",
+                           "x.txt:", "1:\\x", ":", "C:\\sub\\a\x1f"}) {
+    DosPath path;
+    EXPECT_EQ(platform::ParseDosPath(text, 2, dirs, path), dos::kPathNotFound) << text;
+  }
+  DosPath path;
+  EXPECT_EQ(platform::ParseDosPath(std::string_view("a\0b", 3), 2, dirs, path), dos::kPathNotFound);
+}
+
+TEST(DosPath, NamesDevicesInAnyFolderCaseAndExtension) {
+  const platform::CurrentDirs dirs;
+  const struct {
+    const char* text;
+    Device device;
+  } cases[] = {
+      {"NUL", Device::kNul},        {"nul.txt", Device::kNul},     {"NUL:", Device::kNul},
+      {"c:\\sub\\Con", Device::kCon}, {"aux.log", Device::kAux},     {"prn:", Device::kPrn},
+      {"Com1", Device::kCom},       {"COM4.DAT", Device::kCom},    {"lpt3", Device::kLpt},
+      {"COM0", Device::kNone},      {"COM5", Device::kNone},       {"LPT4", Device::kNone},
+      {"CONFIG.SYS", Device::kNone}, {"NULL", Device::kNone},      {"NUL\\x", Device::kNone},
+      {"..", Device::kNone},
+  };
+  for (const auto& row : cases) {
+    DosPath path;
+    EXPECT_EQ(platform::ParseDosPath(row.text, 2, dirs, path), dos::kOk) << row.text;
+    EXPECT_EQ(path.device, row.device) << row.text;
+  }
+}
+
+}  // namespace
