@@ -1,0 +1,51 @@
+#include "common/short_text.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+TEST(ShortText, KeepsAtMost255Bytes) {
+  const std::string long_text(300, 'x');
+  EXPECT_EQ(ShortText(long_text).Length(), 255u);
+  ShortText joined = ShortText(std::string(200, 'a')) + ShortText(std::string(100, 'b'));
+  EXPECT_EQ(joined.Length(), 255u);
+  EXPECT_EQ(joined.Last(), 'b');
+  EXPECT_EQ(joined.At(200), 'a');
+  EXPECT_EQ(ShortText::Repeat('z', 1000).Length(), 255u);
+}
+
+TEST(ShortText, PartFollowsTheBoundsRules) {
+  const ShortText text = "abcdef";
+  struct Case {
+    long position, count;
+    const char* expected;
+  } cases[] = {
+      {2, 3, "bcd"}, {0, 2, "ab"}, {-5, 2, "ab"}, {6, 1, "f"}, {7, 1, ""}, {300, 1, ""},
+      {3, -1, ""},   {3, 0, ""},   {4, 100, "def"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(text.Part(c.position, c.count).Str(), c.expected) << c.position << "," << c.count;
+  EXPECT_EQ(text.From(3).Str(), "cdef");
+  EXPECT_EQ(text.Cut(2).Str(), "ab");
+}
+
+TEST(ShortText, FindGivesFirstPositionOrZero) {
+  const ShortText text = "a=b=c";
+  EXPECT_EQ(text.Find('='), 2u);
+  EXPECT_EQ(text.Find("b=c"), 3u);
+  EXPECT_EQ(text.Find("x"), 0u);
+  EXPECT_EQ(text.Find(""), 0u);
+  EXPECT_EQ(ShortText().Find("a"), 0u);
+  EXPECT_EQ(text.Find("a=b=c="), 0u);
+}
+
+TEST(ShortText, ComparesBytesThenLength) {
+  EXPECT_EQ(ShortText("Abc"), "Abc");
+  EXPECT_FALSE(ShortText("Abc") == "abc");
+  EXPECT_FALSE(ShortText("abc ") == "abc");
+  EXPECT_EQ(ShortText(std::string("a\0b", 3)).Length(), 3u);
+}
+
+}  // namespace
