@@ -54,6 +54,7 @@ int gTtyFd = -1;
 termios gSaved{};
 termios gRaw{};
 int gOutFd = -1;
+bool gInstalled = false;  // one watch at a time: a second one stays inert
 
 // Colours reset, cursor shown, on the line below the picture.
 constexpr char kRestoreBytes[] = "\x1b[0m\x1b[?25h\x1b[25;1H\r\n";
@@ -113,6 +114,9 @@ void OnStop(int sig) {
 }  // namespace
 
 SignalWatch::SignalWatch(const Terminal* terminal, int outFd) {
+  if (gInstalled) return;
+  gInstalled = true;
+  active_ = true;
   gInterrupt = 0;
   gResized = 0;
   gContinued = 0;
@@ -134,13 +138,16 @@ SignalWatch::SignalWatch(const Terminal* terminal, int outFd) {
 }
 
 SignalWatch::~SignalWatch() {
+  if (!active_) return;
   for (std::size_t i = 0; i < std::size(kWatched); ++i) sigaction(kWatched[i], &gPrevious[i], nullptr);
   gTtyFd = -1;
   gOutFd = -1;
+  gInstalled = false;
 }
 
 SignalsSeen SignalWatch::Take() {
   SignalsSeen seen;
+  if (!active_) return seen;
   if (gInterrupt != 0) { gInterrupt = 0; seen.interrupt = true; }
   if (gResized != 0) { gResized = 0; seen.resized = true; }
   if (gContinued != 0) { gContinued = 0; seen.continued = true; }

@@ -44,7 +44,8 @@ struct SignalsSeen {
   int terminate = 0;       // SIGTERM, SIGHUP or SIGQUIT: restore and end by it
 };
 
-// The handlers of one run; at most one watch at a time in a process. They
+// The handlers of one run; one watch at a time in a process (a second one
+// made meanwhile installs nothing and sees nothing). They
 // only set flags, except on a stop (restore, stop, raw again on continue) and
 // on a second deadly signal before the first was acted on (restore and end
 // at once): both use only tcsetattr and a write of fixed bytes.
@@ -60,6 +61,9 @@ class SignalWatch {
   SignalsSeen Take();
   // Puts the default action back for sig and raises it; the process ends.
   [[noreturn]] static void EndBySignal(int sig);
+
+ private:
+  bool active_ = false;  // false for a watch made while another one is in place
 };
 
 }  // namespace platform
