@@ -1,0 +1,146 @@
+// vlpack build: the exact script and pack for a tree, the names it refuses,
+// and its command line.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tests/support/temp_dir.h"
+#include "tests/vlpack/vlpack_tool.h"
+
+namespace {
+
+using test_support::TempDir;
+using vlpack_test::Lines;
+using vlpack_test::Vlpack;
+
+TEST(VlpackBuild, WritesTheScriptAndThePackOfATree) {
+  TempDir src, out, io;
+  src.Write("bin/tool.exe", "\r\n\x1a\n");
+  src.MakeDirs("empty");
+  src.Write("readme.txt", "hello");
+  src.Write("\xC3\x9C" "bersicht.txt", "");  // Übersicht.txt
+  io.Write("commands.txt", "move:%installdir+readme.txt,C:\\DOCS;\naddini:C:\\CFG\\a.ini,path=%installdir;\r\n"
+                           "addini:C:\\CFG\\b.ini,\xC3\xBC=1;\r");
+  const auto run = Vlpack(io, {"build", src.Path(), out.Path(), "--title", "Demo \xC3\x9C", "--datafile", "demo.pak",
+                               "--user-script", io / "commands.txt"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(out.Read("vlinstal.log"),
+            Lines({"[install info]", "installtitle=Demo \x9A", "datafile=demo.pak", "totalbytes=9",
+                   "[install info end]", "[installscript]", "create dir", "bin", "create dir", "empty", "readme.txt",
+                   "5", "\x9A" "bersicht.txt", "0", "bin\\tool.exe", "4", "[installscript end]",
+                   "[userscript begin]", "move:%installdir+readme.txt,C:\\DOCS;",
+                   "addini:C:\\CFG\\a.ini,path=%installdir;", "addini:C:\\CFG\\b.ini,\x81=1;",
+                   "[userscript end]"}));
+  EXPECT_EQ(out.Read("demo.pak"), "hello\r\n\x1a\n");
+}
+
+struct Refusal {
+  const char* name;
+  std::function<void(const TempDir&)> make;
+  const char* message;
+};
+
+void PrintTo(const Refusal& refusal, std::ostream* out) { *out << refusal.name; }
+
+class VlpackBuildRefuses : public testing::TestWithParam<Refusal> {};
+
+// Each tree holds one name that the installer could not install as it is;
+// the build names it and writes nothing.
+TEST_P(VlpackBuildRefuses, ATreeWithANameDosCannotHold) {
+  TempDir src, out, io;
+  src.Write("fine.txt", "x");
+  GetParam().make(src);
+  const auto run = Vlpack(io, {"build", src.Path(), out.Path(), "--title", "T"});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_NE(run.err.find(GetParam().message), std::string::npos) << run.err;
+  EXPECT_FALSE(out.Exists("vlinstal.log"));
+  EXPECT_FALSE(out.Exists("setup.pak"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, VlpackBuildRefuses,
+    testing::Values(
+        Refusal{"SymbolicLink",
+                [](const TempDir& d) { std::filesystem::create_symlink(d / "fine.txt", d / "link"); },
+                "\"link\": a symbolic link"},
+        Refusal{"Colon", [](const TempDir& d) { d.Write("sub/a:b.txt", ""); }, "\"sub/a:b.txt\": the name holds the character :"},
+        Refusal{"LineEnd", [](const TempDir& d) { d.Write("two\nlines", ""); }, "a control character"},
+        Refusal{"NotInCodePage437", [](const TempDir& d) { d.Write("\xE6\x97\xA5.txt", ""); }, "code page 437"},
+        Refusal{"DeviceName", [](const TempDir& d) { d.Write("nul.txt", ""); }, "\"nul.txt\": the name holds a DOS device name"},
+        Refusal{"CaseTwins", [](const TempDir& d) { d.Write("FINE.TXT", ""); }, "the same name as"},
+        Refusal{"TrailingSpace", [](const TempDir& d) { d.MakeDirs("dir "); }, "ends in a space"},
+        Refusal{"EntryKeyword", [](const TempDir& d) { d.Write("create dir", ""); }, "read as a directory entry"},
+        Refusal{"PastTheCut", [](const TempDir& d) { d.Write("sub/" + std::string(35, 'n'), ""); },
+                "its DOS path is 39 characters long"}),
+    [](const testing::TestParamInfo<Refusal>& info) { return std::string(info.param.name); });
+
+TEST(VlpackBuild, AFailedBuildLeavesTheEarlierPackageAsItWas) {
+  TempDir src, out, io;
+  src.Write("a.txt", "first");
+  ASSERT_EQ(Vlpack(io, {"build", src.Path(), out.Path(), "--title", "T"}).exitCode, 0);
+  const std::string script = out.Read("vlinstal.log");
+  src.Write("b?.txt", "");
+  EXPECT_EQ(Vlpack(io, {"build", src.Path(), out.Path(), "--title", "T"}).exitCode, 1);
+  std::filesystem::remove(src / "b?.txt");
+  io.Write("commands.txt", "move:a,b;\n[userscript end]\n");
+  const auto run = Vlpack(io, {"build", src.Path(), out.Path(), "--title", "T", "--user-script", io / "commands.txt"});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_NE(run.err.find("line 2: the line holds a section marker"), std::string::npos) << run.err;
+  EXPECT_EQ(out.Read("vlinstal.log"), script);
+  EXPECT_EQ(out.Read("setup.pak"), "first");
+  EXPECT_EQ(out.Listing(), "setup.pak\nvlinstal.log\n");
+}
+
+struct Invocation {
+  const char* name;
+  std::vector<std::string> args;  // "SRC" and "OUT" stand for the folders
+  int exitCode;
+  const char* message;            // on standard error
+};
+
+void PrintTo(const Invocation& invocation, std::ostream* out) { *out << invocation.name; }
+
+class VlpackCommandLine : public testing::TestWithParam<Invocation> {};
+
+TEST_P(VlpackCommandLine, RefusesWrongUsageClearly) {
+  TempDir src, io;
+  src.Write("a.txt", "a");
+  const std::string out = io / "out";
+  std::vector<std::string> args;
+  for (const std::string& arg : GetParam().args) {
+    if (arg.starts_with("SRC")) args.push_back(src.Path() + arg.substr(3));
+    else args.push_back(arg == "OUT" ? out : arg);
+  }
+  std::string command = vlpack_test::ShellQuoted(vlpack_test::VlpackPath());
+  for (const std::string& arg : args) command += " " + vlpack_test::ShellQuoted(arg);
+  const auto run = vlpack_test::RunShell(io, io.Path(), command);
+  EXPECT_EQ(run.exitCode, GetParam().exitCode);
+  EXPECT_NE(run.err.find(GetParam().message), std::string::npos) << run.err;
+  EXPECT_FALSE(std::filesystem::exists(out + "/vlinstal.log"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, VlpackCommandLine,
+    testing::Values(
+        Invocation{"NoCommand", {}, 2, "usage: vlpack build"},
+        Invocation{"UnknownCommand", {"pack"}, 2, "unknown command \"pack\""},
+        Invocation{"NoTitle", {"build", "SRC", "OUT"}, 2, "--title"},
+        Invocation{"UnknownOption", {"build", "SRC", "OUT", "--title", "T", "--fast"}, 2, "unknown option --fast"},
+        Invocation{"OptionWithoutValue", {"build", "SRC", "OUT", "--title"}, 2, "--title needs a value"},
+        Invocation{"CheckWithoutFolder", {"check"}, 2, "usage: vlpack check"},
+        Invocation{"DestinationTooLong", {"list", "SRC", "--installdir", std::string(41, 'D')}, 2, "at most 40"},
+        Invocation{"TitleWithComment", {"build", "SRC", "OUT", "--title", "A#1"}, 1, "makes its line a comment"},
+        Invocation{"TitleEndingTheSection", {"build", "SRC", "OUT", "--title", "[install info end]"}, 1,
+                   "holds \"[install info end]\""},
+        Invocation{"PackInASubfolder", {"build", "SRC", "OUT", "--title", "T", "--datafile", "sub\\a.pak"}, 1,
+                   "not a plain file name"},
+        Invocation{"PackNamedLikeTheScript", {"build", "SRC", "OUT", "--title", "T", "--datafile", "VLINSTAL.LOG"}, 1,
+                   "the script's own name"},
+        Invocation{"OutputInsideTheSource", {"build", "SRC", "SRC/pkg", "--title", "T"}, 1, "outside the source"}),
+    [](const testing::TestParamInfo<Invocation>& info) { return std::string(info.param.name); });
+
+}  // namespace

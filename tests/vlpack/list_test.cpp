@@ -1,0 +1,55 @@
+// vlpack list: the entries and user commands as the installer will carry
+// them out for a destination.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/support/temp_dir.h"
+#include "tests/vlpack/vlpack_tool.h"
+
+namespace {
+
+using test_support::TempDir;
+using vlpack_test::Lines;
+
+TEST(VlpackList, ShowsEachEntryAndCommandForTheDestination) {
+  TempDir package, io;
+  package.Write("vlinstal.log",
+                Lines({"[install info]", "installtitle=Demo", "datafile=p.pak", "totalbytes=10", "[install info end]",
+                       "[installscript]", "create dir", "bin", "bin\\tool.exe", "4", "empty.txt", "0",
+                       "readme.txt", "6", "[installscript end]", "[userscript begin]",
+                       "move:%installdir+readme.txt,c:\\;", "addini:%installdir+a.ini,path=%installdir+bin;",
+                       "addini:mode=1;", "[userscript end]"}));
+  package.Write("p.pak", "12345678");  // two bytes short of the sizes
+  const auto run = vlpack_test::Vlpack(io, {"list", package.Path(), "--installdir", "D:\\PROG"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out,
+            "title   \"Demo\"\n"
+            "pack    \"p.pak\", 8 bytes\n"
+            "total   10 bytes\n"
+            "into    \"D:\\PROG\"\n"
+            "    8  dir     \"D:\\PROG\\bin\"\n"
+            "    9  file    \"D:\\PROG\\bin\\tool.exe\", 4 bytes at 0\n"
+            "   11  file    \"D:\\PROG\\empty.txt\", 0 bytes\n"
+            "   13  file    \"D:\\PROG\\readme.txt\", 6 bytes at 4 (past the pack's end: byte 26 from 8)\n"
+            "   17  move    \"D:\\PROG\\readme.txt\" to \"c:\\readme.txt\"\n"
+            "   18  addini  \"D:\\PROG\\a.ini\" gets \"path=D:\\PROG\\bin\"\n"
+            "   19  addini  the screen gets \"mode=1\"\n");
+}
+
+TEST(VlpackList, AtADriveRootNamesGetNoSeparatorAndLongOnesShowTheirCut) {
+  TempDir package, io;
+  const std::string name = "sub\\" + std::string(72, 'n');
+  package.Write("vlinstal.log", Lines({"[install info]", "datafile=p.pak", "[install info end]", "[installscript]",
+                                       name, "0", "[installscript end]"}));
+  package.Write("p.pak", "");
+  const auto atRoot = vlpack_test::Vlpack(io, {"list", package.Path(), "--installdir", "C:\\"});
+  EXPECT_NE(atRoot.out.find("    5  file    \"C:\\" + name + "\", 0 bytes\n"), std::string::npos) << atRoot.out;
+  const auto deeper = vlpack_test::Vlpack(io, {"list", package.Path(), "--installdir", "C:\\A"});
+  const std::string joined = "C:\\A\\" + name;
+  EXPECT_NE(deeper.out.find("\"" + joined.substr(0, 79) + "\" (cut from \"" + joined + "\")"), std::string::npos)
+      << deeper.out;
+}
+
+}  // namespace
