@@ -43,21 +43,27 @@ struct ScriptReadingCheck {
   ModelScript model;
   std::string fault;
 
-  bool Same(bool equal, const std::string& what) {
-    if (!equal && fault.empty()) fault = what;
-    return equal;
+  // The message is only put together when the two differ.
+  template <typename Message>
+  void Same(bool equal, Message&& message) {
+    if (!equal && fault.empty()) fault = message();
   }
   void CompareLine(const char* step, const std::string& expected) {
-    Same(run.ScriptLine == expected, std::string(step) + ": line \"" + Printable(run.ScriptLine.View()) +
-                                         "\", expected \"" + Printable(expected) + "\"");
+    Same(run.ScriptLine == expected, [&] {
+      return std::string(step) + ": line \"" + Printable(run.ScriptLine.View()) + "\", expected \"" +
+             Printable(expected) + "\"";
+    });
   }
   void CompareState(const char* step) {
-    Same(run.PendingIo.code == model.pending, std::string(step) + ": pending " + std::to_string(run.PendingIo.code) +
-                                                  ", expected " + std::to_string(model.pending));
+    Same(run.PendingIo.code == model.pending, [&] {
+      return std::string(step) + ": pending " + std::to_string(run.PendingIo.code) + ", expected " +
+             std::to_string(model.pending);
+    });
     if (model.pending == 0)
-      Same(run.InstallScript.LinesEnded() == model.LinesEnded(),
-           std::string(step) + ": lines ended " + std::to_string(run.InstallScript.LinesEnded()) + " at byte " +
-               std::to_string(model.pos));
+      Same(run.InstallScript.LinesEnded() == model.LinesEnded(), [&] {
+        return std::string(step) + ": lines ended " + std::to_string(run.InstallScript.LinesEnded()) + " at byte " +
+               std::to_string(model.pos);
+      });
   }
 
   void Line() {
@@ -68,15 +74,16 @@ struct ScriptReadingCheck {
     const std::int32_t got = ReadScriptNumber(run);
     const std::int32_t expected = model.ReadNumber();
     Same(got == expected,
-         "ReadScriptNumber: " + std::to_string(got) + ", expected " + std::to_string(expected));
+         [&] { return "ReadScriptNumber: " + std::to_string(got) + ", expected " + std::to_string(expected); });
   }
   void Search(std::string_view marker) {
     const MarkerSearch got = SkipToMarker(run, ShortText(marker));
     std::string line;
     const ModelSearch expected = model.SkipTo(marker, line);
-    Same(static_cast<int>(got) == static_cast<int>(expected),
-         "SkipToMarker(" + std::string(marker) + "): " + std::to_string(static_cast<int>(got)) + ", expected " +
-             std::to_string(static_cast<int>(expected)));
+    Same(static_cast<int>(got) == static_cast<int>(expected), [&] {
+      return "SkipToMarker(" + std::string(marker) + "): " + std::to_string(static_cast<int>(got)) + ", expected " +
+             std::to_string(static_cast<int>(expected));
+    });
     if (expected == ModelSearch::kFound) CompareLine("SkipToMarker", line);
   }
   void Values() {
@@ -84,13 +91,17 @@ struct ScriptReadingCheck {
     const std::size_t equals = line.find('=');
     if (equals != std::string::npos)
       Same(ValueText(run.ScriptLine) == std::string_view(line).substr(equals + 1),
-           "ValueText(\"" + Printable(line) + "\")");
+           [&] { return "ValueText(\"" + Printable(line) + "\")"; });
     const std::int32_t got = ParseWholeNumber(run.ScriptLine);
     const std::int32_t expected = ModelParse(line).value_or(0);
-    Same(got == expected, "ParseWholeNumber(\"" + Printable(line) + "\"): " + std::to_string(got) + ", expected " +
-                              std::to_string(expected));
+    Same(got == expected, [&] {
+      return "ParseWholeNumber(\"" + Printable(line) + "\"): " + std::to_string(got) + ", expected " +
+             std::to_string(expected);
+    });
   }
-  void Status() { Same(run.PendingIo.Read() == model.ReadStatus(), "status read"); }
+  void Status() {
+    Same(run.PendingIo.Read() == model.ReadStatus(), [] { return std::string("status read"); });
+  }
 
   void Step(std::uint8_t op) {
     switch (op % 5) {

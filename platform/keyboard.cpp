@@ -10,7 +10,7 @@ namespace {
 constexpr KeyStroke kBreakKey{0, 0, 0};
 // Dropped bytes kept for a raw read while no keystroke comes; a longer run
 // of them is let go of from its start.
-constexpr std::size_t kGarbageKept = 64 * 1024;
+constexpr std::size_t kGarbageKept = std::size_t{64} * 1024;
 
 bool IsBreak(const KeyDecoder::Decoded& entry) { return entry.key == kBreakKey && entry.rawBytes == 0; }
 

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_paths.h"
 #include "tests/support/whole_run.h"
 
 namespace {
@@ -59,8 +60,7 @@ TEST(FaultDriveTableTest, MissingFolderIsAStartUpErrorThatCreatesNothing) {
   EXPECT_NE(outcome.startError.find("missing"), std::string::npos) << outcome.startError;
   EXPECT_EQ(root.Listing(), before);
 
-  const char* binary = std::getenv("VLINSTAL_BINARY");
-  if (binary == nullptr) GTEST_SKIP() << "VLINSTAL_BINARY is not set: the program itself is not tried";
+  const std::string binary = test_support::InstallerBinary();
   TempDir scratch;
   const Finished finished = RunProgram(binary, table, root / "c", scratch);
   EXPECT_EQ(finished.exitCode, 2);

@@ -14,15 +14,14 @@
 #include "fuzz/script_reading_check.h"
 #include "fuzz/whole_run_check.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_paths.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 fs::path CorpusFolder(const std::string& target) {
-  const char* source = std::getenv("VLINSTAL_SOURCE");
-  const fs::path root = source != nullptr ? fs::path(source) : fs::path(__FILE__).parent_path().parent_path().parent_path();
-  return root / "fuzz" / "corpus" / target;
+  return fs::path(test_support::SourceDir()) / "fuzz" / "corpus" / target;
 }
 
 std::vector<std::pair<std::string, std::string>> Inputs(const std::string& target) {

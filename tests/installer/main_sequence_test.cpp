@@ -9,6 +9,7 @@
 #include <string>
 
 #include "tests/installer/installer_fixture.h"
+#include "tests/support/test_paths.h"
 
 using installer_test::Message;
 using installer_test::Script;
@@ -21,9 +22,7 @@ test_support::RunOutcome Install(const test_support::TempDir& drive, const std::
 
 // The sample package as shipped, with the folders its user commands need.
 bool CopySample(const test_support::TempDir& drive, std::string& pack) {
-  const char* source = std::getenv("VLINSTAL_SOURCE");
-  if (source == nullptr) return false;
-  const std::string dir = std::string(source) + "/examples/";
+  const std::string dir = test_support::SourceDir() + "/examples/";
   auto read = [](const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -39,7 +38,7 @@ bool CopySample(const test_support::TempDir& drive, std::string& pack) {
 TEST(MainSequence, TypicalRunOfTheSamplePackage) {
   test_support::TempDir drive;
   std::string pack;
-  if (!CopySample(drive, pack)) GTEST_SKIP() << "VLINSTAL_SOURCE does not name the source tree with examples/";
+  if (!CopySample(drive, pack)) ADD_FAILURE() << "no sample package under " << test_support::SourceDir();
   const auto outcome = Install(drive, "C:\\EXAMPLE\r");
   EXPECT_EQ(outcome.exitCode, 0);
   EXPECT_EQ(Message(outcome.video), "Installation complete !");

@@ -201,6 +201,9 @@ std::string AnsiScreen::Differences(const AnsiScreen& expected, std::size_t limi
     }
   }
   if (found > limit) out << "... " << found << " cells differ in all\n";
+  if (expected.cursorColumn != 0 && (cursorColumn != expected.cursorColumn || cursorRow != expected.cursorRow))
+    out << "cursor at (" << cursorColumn << ", " << cursorRow << "), want (" << expected.cursorColumn << ", "
+        << expected.cursorRow << ")\n";
   return out.str();
 }
 

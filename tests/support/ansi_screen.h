@@ -46,7 +46,8 @@ class AnsiScreen {
   // The characters of a row as UTF-8 glyphs, trailing blanks removed.
   std::string RowText(int row) const;
   // The first few differences from another screen of the same size, one a
-  // line, or the empty text when they agree.
+  // line, or the empty text when they agree; the cursor too, where the other
+  // screen knows it.
   std::string Differences(const AnsiScreen& expected, std::size_t limit = 12) const;
 
   // The cursor, counted from 1; 0 when unknown.

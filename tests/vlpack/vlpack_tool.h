@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_paths.h"
 
 namespace vlpack_test {
 
@@ -34,11 +35,8 @@ inline std::string Slurp(const std::string& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// The installer's path is given by the test environment; vlpack lies beside it.
-inline std::string InstallerPath() {
-  const char* path = std::getenv("VLINSTAL_BINARY");
-  return path != nullptr ? path : "";
-}
+// vlpack lies beside the installer.
+inline std::string InstallerPath() { return test_support::InstallerBinary(); }
 inline std::string VlpackPath() {
   const std::string installer = InstallerPath();
   return installer.empty() ? "" : (std::filesystem::path(installer).parent_path() / "vlpack").string();

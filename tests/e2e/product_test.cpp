@@ -1,0 +1,41 @@
+// The product around the program: its manual page renders cleanly, and the
+// installation puts the program and the page where they belong.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "tests/e2e/installer_pane.h"
+
+namespace e2e {
+namespace {
+
+using test_support::RunProgram;
+using test_support::TempDir;
+
+TEST(Product, ManualPageRendersWithoutWarnings) {
+  if (Source().empty()) GTEST_SKIP() << "VLINSTAL_SOURCE is not set (run through ctest)";
+  if (RunProgram({"sh", "-c", "command -v man"}).status != 0) GTEST_SKIP() << "man is not installed";
+  const auto run = RunProgram(
+      {"sh", "-c", "MANWIDTH=80 man -l --warnings \"$1\" 2>&1 >/dev/null", "sh", Source() + "/docs/vlinstal.1"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.output, "") << "warnings from the formatter";
+}
+
+TEST(Product, InstallPutsProgramInBinAndPageInManOneUnderDestdir) {
+  if (Binary().empty() || Source().empty()) GTEST_SKIP() << "run through ctest";
+  if (RunProgram({"sh", "-c", "command -v cmake"}).status != 0) GTEST_SKIP() << "cmake is not installed";
+  TempDir stage;
+  const std::string build = std::filesystem::path(Binary()).parent_path().string();
+  const auto run = RunProgram({"sh", "-c", "DESTDIR=\"$1\" cmake --install \"$2\" --prefix /opt/vl", "sh",
+                               stage.Path(), build},
+                              true);
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(stage.Read("opt/vl/share/man/man1/vlinstal.1"), ReadFile(Source() + "/docs/vlinstal.1"));
+  const auto version = RunProgram({stage / "opt/vl/bin/vlinstal", "--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_FALSE(version.output.empty());
+}
+
+}  // namespace
+}  // namespace e2e

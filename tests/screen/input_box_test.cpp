@@ -1,0 +1,97 @@
+#include "screen/input_box.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/support/screen_fixture.h"
+
+namespace {
+
+using test_support::ScreenRig;
+
+const char kPrompt[] = "Please enter directory to install the files :";
+
+TEST(InputBox, DrawsBoxPromptShadowAndField) {
+  ScreenRig rig("\r");
+  for (std::uint8_t row = 12; row <= 19; ++row) WriteAt(*rig.screen, 1, row, 4, 1, ShortText(std::string(80, '.')));
+  const InputBoxResult result = InputBox(*rig.screen, kPrompt);
+  EXPECT_EQ(result.text, "");
+  EXPECT_FALSE(result.cancelled);
+  EXPECT_EQ(rig.Text(13, 13, 68), "\xc9" + std::string(54, '\xcd') + "\xbb");
+  EXPECT_EQ(rig.Text(14, 13, 17), "\xba    ");
+  EXPECT_EQ(rig.Text(14, 18, 62), kPrompt);  // 22.5 rounds to 22
+  EXPECT_EQ(rig.Text(14, 63, 68), "     \xba");
+  EXPECT_EQ(rig.Text(15, 13, 68), "\xba" + std::string(54, ' ') + "\xba");
+  EXPECT_EQ(rig.Text(16, 13, 68), "\xba " + std::string(52, ' ') + " \xba");
+  EXPECT_EQ(rig.Text(17, 13, 68), "\xc8" + std::string(54, '\xcd') + "\xbc");
+  for (int column = 13; column <= 68; ++column) {
+    if (column >= 15 && column <= 66) continue;
+    EXPECT_EQ(rig.Attr(column, 16), 47) << column;
+  }
+  EXPECT_EQ(rig.Attr(15, 16), 1);  // the field cleared blue on black
+  EXPECT_EQ(rig.Attr(66, 16), 1);
+  for (int row = 14; row <= 17; ++row) EXPECT_EQ(rig.Text(row, 69, 69), "\xdb") << row;
+  EXPECT_EQ(rig.Text(18, 14, 69), std::string(56, '\xdb'));
+  EXPECT_EQ(rig.Attr(69, 15), 8 + 16 * 2);
+  EXPECT_EQ(rig.Attr(30, 18), 8 + 16 * 2);
+  EXPECT_EQ(rig.Text(18, 13, 13) + rig.Text(13, 69, 69) + rig.Text(18, 70, 70), "...");
+  EXPECT_EQ(rig.CursorColumn(), 15);
+  EXPECT_EQ(rig.CursorRow(), 16);
+}
+
+TEST(InputBox, ShowsTheTextWhiteOnBlack) {
+  ScreenRig rig("ab\r");
+  InputBox(*rig.screen, kPrompt);
+  EXPECT_EQ(rig.Text(16, 15, 17), "ab ");
+  EXPECT_EQ(rig.Attr(15, 16), 15);
+  EXPECT_EQ(rig.CursorColumn(), 17);
+}
+
+// Keys as a terminal or a pipe sends them, through the real decoder.
+TEST(InputBox, EditingAndTheKeyFilter) {
+  const std::string forty(40, 'a');
+  struct Case {
+    const char* what;
+    std::string keys;
+    std::string text;
+    bool cancelled;
+  } cases[] = {
+      {"Enter first", "\r", "", false},
+      {"Esc first", "\x1b", "", true},
+      {"Esc after typing", "c:\\x\x1b", "c:\\x", true},
+      {"Backspace on empty", "\x7f\x08\r", "", false},
+      {"Backspace", "ab\x7f\r", "a", false},
+      {"41st character", forty + "b\r", forty, false},
+      {"Backspace at 40", forty + "\x7f" "b\r", std::string(39, 'a') + "b", false},
+      {"Shift with a letter", "aA\r", "aA", false},
+      {"cursor and editing keys", "\x1b[D\x1b[C\x1b[A\x1b[B\x1b[H\x1b[F\x1b[5~\x1b[6~\x1b[2~\x1b[3~\r", "", false},
+      {"F7 to F10", "\x1b[18~\x1b[19~\x1b[20~\x1b[21~\r", "", false},
+      {"Shift with Left", "\x1b[1;2D\r", "K", false},
+      {"F1 to F6", "\x1bOP\x1bOQ\x1bOR\x1bOS\x1b[15~\x1b[17~\r", ";<=>?@", false},
+      {"Ctrl and Alt with F1", "\x1b[1;5P\x1b[1;3P\r", "^h", false},
+      {"Alt with letters", "\x1bq\x1b" "a\x1b" "d\x1bz\r", " ,", false},
+      {"umlauts and the paragraph sign", "\xc3\xbc\xc3\xa4\xc3\x84\xc3\xb6\xc3\x96\xc3\x9c\xc3\x9f\xc2\xa7\r",
+       "\x81\x84\x8e\x94\x99\x9a\xe1\x15", false},
+      {"tilde and braces", "~{|}\r", "{|}", false},
+      {"Ctrl+U, Ctrl+H", "x\x15y\x08\r", "x\x15", false},
+      {"Ctrl+M is Enter", "q\x0dzz", "q", false},
+      {"other control keys", "\x01\x02\x09\x1a\r", "", false},
+  };
+  for (const auto& c : cases) {
+    ScreenRig rig(c.keys);
+    InputBoxResult result;
+    const int exit = rig.ExitCodeOf([&] { result = InputBox(*rig.screen, kPrompt); });
+    EXPECT_EQ(exit, -1) << c.what;
+    EXPECT_EQ(result.text.Str(), c.text) << c.what;
+    EXPECT_EQ(result.cancelled, c.cancelled) << c.what;
+  }
+}
+
+TEST(InputBox, CtrlBreakEndsTheRun) {
+  ScreenRig rig("abc");  // the input ends while a key is awaited
+  EXPECT_EQ(rig.ExitCodeOf([&] { InputBox(*rig.screen, kPrompt); }), 255);
+  EXPECT_EQ(rig.Text(16, 15, 19), "abc^C");
+}
+
+}  // namespace
