@@ -141,7 +141,9 @@ class InstallerPane {
         << "while [ ! -e \"$T/fg\" ]; do sleep 0.02; done\n"
         << "fg > /dev/null\n";
     } else {
-      s << program << "\n";
+      // The shell's own "Terminated" goes with the program's standard error
+      // into a file, so that the prompt follows the picture at once.
+      s << program << " 2> \"$T/stderr\"\n";
     }
     s << "echo $? > \"$T/rc.part\"\n"
       << "stty -g > \"$T/stty.after\"\n"

@@ -51,8 +51,9 @@ inline const std::string kSampleTitle = "Example Product 2.0";
 inline const std::string kPrompt = "Please enter directory to install the files :";
 
 // The input box over the title screen, the field holding text (CP437).
-inline DosPicture InputBox(const std::string& text, int columns = 80, int rows = 25) {
-  DosPicture picture = TitleScreen(kSampleTitle, columns, rows);
+inline DosPicture InputBox(const std::string& text, int columns = 80, int rows = 25,
+                           const std::string& title = kSampleTitle) {
+  DosPicture picture = TitleScreen(title, columns, rows);
   picture.Put(13, 13, kWhiteOnGreen, FrameTop(54));
   for (int row = 14; row <= 16; ++row) picture.Put(13, row, kWhiteOnGreen, FrameSide(54));
   picture.Put(13, 17, kWhiteOnGreen, FrameBottom(54));

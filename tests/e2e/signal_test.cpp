@@ -29,6 +29,7 @@ const Ending kEndings[] = {
 };
 
 constexpr int kFiles = 8;
+const std::string kLargeTitle = "Large Package";
 constexpr std::size_t kFileSize = 32U << 20U;
 
 // Every byte tells its offset in the pack, so a byte from anywhere else
@@ -43,7 +44,7 @@ std::string PackBytes() {
 }
 
 void LayLargePackage(const test_support::TempDir& dir) {
-  std::string script = "[install info]\r\ndatafile=big.pak\r\ntotalbytes=" + std::to_string(kFiles * kFileSize) +
+  std::string script = "[install info]\r\ninstalltitle=" + kLargeTitle + "\r\ndatafile=big.pak\r\ntotalbytes=" + std::to_string(kFiles * kFileSize) +
                        "\r\n[install info end]\r\n[installscript]\r\n";
   for (int i = 0; i < kFiles; ++i) script += "f" + std::to_string(i) + ".bin\r\n" + std::to_string(kFileSize) + "\r\n";
   script += "[installscript end]\r\n[userscript begin]\r\n[userscript end]\r\n";
@@ -78,7 +79,7 @@ TEST_P(SignalDuringCopy, RestoresTheTerminalAndLeavesOnlyPackBytes) {
   LayLargePackage(pane.Dir());
   ASSERT_TRUE(pane.StartAndGo()) << pane.Tmux().Error();
   std::string differences;
-  ASSERT_TRUE(pane.WaitForPicture(InputBox("", 80, 30), differences)) << differences;
+  ASSERT_TRUE(pane.WaitForPicture(InputBox("", 80, 30, kLargeTitle), differences)) << differences;
   const int pid = pane.ProgramPid();
   pane.Tmux().SendText("C:\\APP");
   pane.Tmux().SendKeys({"Enter"});
