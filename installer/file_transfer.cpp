@@ -11,7 +11,7 @@ namespace {
 
 constexpr std::int32_t kRedrawStep = 50000;
 
-// 32-bit signed sums that wrap as the original counters did, without
+// 32-bit signed sums that wrap as a DOS program's long integers do, without
 // undefined behaviour: add as unsigned, convert back.
 std::int32_t WrappingAdd(std::int32_t a, std::int32_t b) {
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));

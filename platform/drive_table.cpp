@@ -54,9 +54,9 @@ bool AddEntry(DriveTable& table, std::string_view entry, const std::string& host
 
 }  // namespace
 
-std::optional<DriveTable> DriveTable::Parse(const char* spec, const std::string& hostCwd, std::string& error) {
+std::optional<DriveTable> DriveTable::Parse(const char* setting, const std::string& hostCwd, std::string& error) {
   DriveTable table;
-  if (spec == nullptr) {
+  if (setting == nullptr) {
     std::string reason;
     const auto real = RealFolder(hostCwd, reason);
     if (!real) {
@@ -66,7 +66,7 @@ std::optional<DriveTable> DriveTable::Parse(const char* spec, const std::string&
     table.folders[2] = *real;
     return table;
   }
-  const std::string_view text(spec);
+  const std::string_view text(setting);
   std::size_t start = 0;
   while (start < text.size()) {
     std::size_t end = text.find(';', start);

@@ -18,10 +18,10 @@ struct DriveTable {
   bool Mapped(int drive) const { return drive >= 0 && drive < 26 && !folders[static_cast<std::size_t>(drive)].empty(); }
 
   // Parses "C=/srv/dos/c;D=/media/cd" (letters in either case, ';' between
-  // entries, relative folders taken from hostCwd). A null spec maps C: to
+  // entries, relative folders taken from hostCwd). A null setting maps C: to
   // hostCwd. On failure returns nothing and sets error to a message for the
   // user (a malformed entry, a letter given twice, a missing folder).
-  static std::optional<DriveTable> Parse(const char* spec, const std::string& hostCwd, std::string& error);
+  static std::optional<DriveTable> Parse(const char* setting, const std::string& hostCwd, std::string& error);
 
   // The drive whose folder holds a resolved host path (the longest match),
   // with the rest of the path below that folder in rest ("" for the folder

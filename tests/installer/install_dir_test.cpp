@@ -20,16 +20,16 @@ struct DirCase {
   const char* madeOnDisk;  // the listing of C: afterwards
 };
 
-void Prepare(const test_support::TempDir& drive, const std::string& spec) {
+void Prepare(const test_support::TempDir& drive, const std::string& layout) {
   std::size_t start = 0;
-  while (start < spec.size()) {
-    const std::size_t end = spec.find('\n', start);
-    const std::string entry = spec.substr(start, end - start);
+  while (start < layout.size()) {
+    const std::size_t end = layout.find('\n', start);
+    const std::string entry = layout.substr(start, end - start);
     if (entry.ends_with('/'))
       drive.MakeDirs(entry);
     else
       drive.Write(entry, "x");
-    start = end == std::string::npos ? spec.size() : end + 1;
+    start = end == std::string::npos ? layout.size() : end + 1;
   }
 }
 

@@ -41,7 +41,7 @@ TEST(DriveTable, RefusesBadTablesNamingTheEntry) {
   temp.Write("file", "x");
   const std::string c = temp / "c";
   const struct {
-    std::string spec;
+    std::string setting;
     std::string named;  // the message quotes this
   } cases[] = {
       {"C", "\"C\""},
@@ -57,8 +57,8 @@ TEST(DriveTable, RefusesBadTablesNamingTheEntry) {
   };
   for (const auto& row : cases) {
     std::string error;
-    EXPECT_FALSE(DriveTable::Parse(row.spec.c_str(), temp.Path(), error)) << row.spec;
-    EXPECT_NE(error.find(row.named), std::string::npos) << row.spec << " gave: " << error;
+    EXPECT_FALSE(DriveTable::Parse(row.setting.c_str(), temp.Path(), error)) << row.setting;
+    EXPECT_NE(error.find(row.named), std::string::npos) << row.setting << " gave: " << error;
     EXPECT_EQ(error.find('\n'), std::string::npos) << error;
   }
 }

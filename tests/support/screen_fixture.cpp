@@ -7,12 +7,12 @@ namespace test_support {
 namespace {
 platform::DriveTable DriveC(const TempDir& dir, bool driveD = false) {
   std::string error;
-  std::string spec = "C=" + dir.Path();
+  std::string setting = "C=" + dir.Path();
   if (driveD) {
     dir.MakeDirs("d");
-    spec += ";D=" + dir / "d";
+    setting += ";D=" + dir / "d";
   }
-  auto table = platform::DriveTable::Parse(spec.c_str(), dir.Path(), error);
+  auto table = platform::DriveTable::Parse(setting.c_str(), dir.Path(), error);
   if (!table) throw std::runtime_error("drive table: " + error);
   return *table;
 }
