@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "tests/e2e/installer_pane.h"
 #include "tests/e2e/pictures.h"
 
@@ -21,6 +23,9 @@ struct Ending {
   int signal;
   int exitCode;
 };
+// Test names and failure messages show the ending by its name.
+void PrintTo(const Ending& ending, std::ostream* out) { *out << ending.name; }
+
 
 const Ending kEndings[] = {
     {"Sigterm", SIGTERM, 128 + SIGTERM},

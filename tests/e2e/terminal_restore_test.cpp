@@ -4,6 +4,8 @@
 // written to the terminal for a whole installation.
 
 #include <gtest/gtest.h>
+
+#include <ostream>
 #include <signal.h>
 
 #include <functional>
@@ -22,6 +24,9 @@ struct Ending {
   int exitCode;
   DosPicture picture;  // rows 1 to 25 as they stay
 };
+// Test names and failure messages show the ending by its name.
+void PrintTo(const Ending& ending, std::ostream* out) { *out << ending.name; }
+
 
 DosPicture WithPrompt(DosPicture picture) {
   picture.PutGlyphs(1, 26, kTerminalColours, "DONE$");
