@@ -79,6 +79,17 @@ void Install(int sig, void (*handler)(int), struct sigaction* previous) {
   sigaction(sig, &action, previous);
 }
 
+// Lets a signal do what it does by default (stop, or end the process),
+// unblocked even inside its own handler. Async-signal-safe.
+void RaiseWithDefaultAction(int sig) {
+  signal(sig, SIG_DFL);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, sig);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  raise(sig);
+}
+
 void OnFlag(int sig) {
   if (sig == SIGINT) gInterrupt = 1;
   if (sig == SIGWINCH) gResized = 1;
@@ -98,12 +109,7 @@ void OnDeadly(int sig) {
 void OnStop(int sig) {
   const int saved_errno = errno;
   RestoreNow();
-  signal(sig, SIG_DFL);
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, sig);
-  sigprocmask(SIG_UNBLOCK, &set, nullptr);
-  raise(sig);
+  RaiseWithDefaultAction(sig);
   // Continued: back to raw; the repaint follows from the SIGCONT flag.
   Install(sig, OnStop, nullptr);
   if (gTtyFd >= 0) tcsetattr(gTtyFd, TCSADRAIN, &gRaw);
@@ -156,12 +162,7 @@ SignalsSeen SignalWatch::Take() {
 }
 
 void SignalWatch::EndBySignal(int sig) {
-  signal(sig, SIG_DFL);
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, sig);
-  sigprocmask(SIG_UNBLOCK, &set, nullptr);
-  raise(sig);
+  RaiseWithDefaultAction(sig);
   _exit(128 + sig);
 }
 
