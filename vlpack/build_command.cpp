@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <system_error>
 
@@ -11,7 +10,8 @@
 #include "vlpack/command_line.h"
 #include "vlpack/commands.h"
 #include "vlpack/install_info_fields.h"
-#include "vlpack/pack_stream.h"
+#include "vlpack/package_checks.h"
+#include "vlpack/package_output.h"
 #include "vlpack/script_text.h"
 #include "vlpack/source_tree.h"
 #include "vlpack/user_script_file.h"
@@ -60,7 +60,8 @@ bool CheckFolders(BuildRequest& request, std::ostream& err) {
   request.source = fs::canonical(request.source, ec);
   request.output = fs::weakly_canonical(fs::absolute(request.output, ec), ec);
   if (ec || Inside(request.output, request.source)) {
-    err << "vlpack: the output folder must lie outside the source folder\n";
+    err << "vlpack: the output folder \"" << request.output.string() << "\" lies inside the source folder \""
+        << request.source.string() << "\"; the package would hold itself\n";
     return false;
   }
   return true;
@@ -71,52 +72,23 @@ int ReportAll(const std::vector<std::string>& errors, std::ostream& err) {
   return kFailed;
 }
 
-bool WriteFile(const fs::path& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  return static_cast<bool>(out);
-}
-
-// Writes both files under temporary names and puts them in place only when
-// both are whole, so a failed build leaves an older package as it was.
-int WritePackage(const BuildRequest& request, const SourceTree& tree, ScriptPlan plan, std::ostream& out,
-                 std::ostream& err) {
-  std::error_code ec;
-  fs::create_directories(request.output, ec);
-  const fs::path packPath = request.output / platform::Cp437ToUtf8(request.dataFile);
-  const fs::path scriptPath = request.output / "vlinstal.log";
-  const fs::path packPart = packPath.string() + ".part";
-  const fs::path scriptPart = scriptPath.string() + ".part";
-  std::string error;
-  std::vector<std::int32_t> sizes;
-  {
-    std::ofstream pack(packPart, std::ios::binary | std::ios::trunc);
-    if (!pack) error = "\"" + packPart.string() + "\" cannot be written";
-    if (pack && StreamPack(tree.files, pack, sizes, error)) {
-      pack.close();
-      if (!pack) error = "\"" + packPart.string() + "\" cannot be written";
-    }
+// The commands as check will judge them, at their lines in FILE: errors
+// stop the build, warnings are shown.
+bool UserCommandsSound(const fs::path& file, const std::vector<std::string>& lines, std::ostream& err) {
+  Package commands;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const ShortText text(lines[i]);
+    if (text.Contains("move:") || text.Contains("addini:")) commands.commands.push_back({static_cast<int>(i + 1), text});
   }
-  std::int64_t total = 0;
-  for (std::size_t i = 0; error.empty() && i < sizes.size(); ++i) {
-    plan.files.push_back({tree.files[i].dosPath, sizes[i]});
-    total += sizes[i];
+  std::vector<Finding> findings;
+  CheckCommands(commands, findings);
+  bool sound = true;
+  for (const Finding& finding : findings) {
+    err << "vlpack: \"" << file.string() << "\", line " << finding.line << (finding.error ? ": error: " : ": warning: ")
+        << finding.message << "\n";
+    sound = sound && !finding.error;
   }
-  plan.totalBytes = static_cast<std::int32_t>(total);
-  if (error.empty() && !WriteFile(scriptPart, ComposeScript(plan))) error = "\"" + scriptPart.string() + "\" cannot be written";
-  if (error.empty()) fs::rename(packPart, packPath, ec);
-  if (error.empty() && !ec) fs::rename(scriptPart, scriptPath, ec);
-  if (error.empty() && ec) error = "the package cannot be put in place: " + ec.message();
-  if (!error.empty()) {
-    fs::remove(packPart, ec);
-    fs::remove(scriptPart, ec);
-    err << "vlpack: " << error << "\n";
-    return kFailed;
-  }
-  out << "vlpack: " << plan.folders.size() << " folders, " << plan.files.size() << " files, " << total
-      << " bytes into \"" << scriptPath.string() << "\" and \"" << packPath.string() << "\"\n";
-  return kSuccess;
+  return sound;
 }
 
 bool ParseBuild(const std::vector<std::string>& args, BuildRequest& request, bool& help, std::ostream& err) {
@@ -161,10 +133,11 @@ int BuildCommand(const std::vector<std::string>& args, std::ostream& out, std::o
   if (request.userScript) {
     UserScriptFile userScript = ReadUserScriptFile(*request.userScript);
     if (!userScript.errors.empty()) return ReportAll(userScript.errors, err);
+    if (!UserCommandsSound(*request.userScript, userScript.lines, err)) return kFailed;
     plan.userLines = std::move(userScript.lines);
   }
   for (const TreeEntry& folder : tree.folders) plan.folders.push_back(folder.dosPath);
-  return WritePackage(request, tree, std::move(plan), out, err);
+  return WritePackage(request.output, tree, std::move(plan), out, err);
 }
 
 }  // namespace vlpack

@@ -10,7 +10,7 @@
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   if (args.empty()) {
-    std::cerr << vlpack::Usage("");
+    std::cerr << "vlpack: needs a command: build, check or list\n\n" << vlpack::Usage("");
     return vlpack::kWrongUsage;
   }
   const std::string& command = args.front();

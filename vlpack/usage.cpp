@@ -5,8 +5,10 @@ namespace vlpack {
 std::string Usage(const std::string& command) {
   const std::string build =
       "usage: vlpack build SOURCE_DIR OUTPUT_DIR --title TEXT [--datafile NAME] [--user-script FILE]\n"
-      "  Writes vlinstal.log and the pack (default setup.pak) into OUTPUT_DIR for the tree under\n"
-      "  SOURCE_DIR; FILE holds the user commands (move:, addini:), one a line.\n";
+      "  Writes vlinstal.log and the pack (default setup.pak) for the tree under SOURCE_DIR into\n"
+      "  OUTPUT_DIR, which must lie outside SOURCE_DIR; an earlier vlinstal.log and pack there are\n"
+      "  replaced, other files are left alone. FILE holds the user commands (move:, addini:),\n"
+      "  one a line.\n";
   const std::string check =
       "usage: vlpack check PACKAGE_DIR\n"
       "  Reads the package as the installer does and reports its errors and warnings;\n"

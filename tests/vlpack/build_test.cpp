@@ -78,11 +78,18 @@ INSTANTIATE_TEST_SUITE_P(
                 "its DOS path is 39 characters long"}),
     [](const testing::TestParamInfo<Refusal>& info) { return std::string(info.param.name); });
 
-TEST(VlpackBuild, AFailedBuildLeavesTheEarlierPackageAsItWas) {
+// A rebuild replaces the package's two files and says so; a failed one
+// leaves them as they were; the author's other files stay either way.
+TEST(VlpackBuild, ARebuildReplacesOnlyThePackageAndAFailedOneNothing) {
   TempDir src, out, io;
   src.Write("a.txt", "first");
+  out.Write("notes.txt", "mine");
   ASSERT_EQ(Vlpack(io, {"build", src.Path(), out.Path(), "--title", "T"}).exitCode, 0);
   const std::string script = out.Read("vlinstal.log");
+  src.Write("a.txt", "again");
+  const auto rebuilt = Vlpack(io, {"build", src.Path(), out.Path(), "--title", "T"});
+  EXPECT_EQ(rebuilt.exitCode, 0);
+  EXPECT_NE(rebuilt.out.find("replacing the earlier package"), std::string::npos) << rebuilt.out;
   src.Write("b?.txt", "");
   EXPECT_EQ(Vlpack(io, {"build", src.Path(), out.Path(), "--title", "T"}).exitCode, 1);
   std::filesystem::remove(src / "b?.txt");
@@ -91,8 +98,24 @@ TEST(VlpackBuild, AFailedBuildLeavesTheEarlierPackageAsItWas) {
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_NE(run.err.find("line 2: the line holds a section marker"), std::string::npos) << run.err;
   EXPECT_EQ(out.Read("vlinstal.log"), script);
-  EXPECT_EQ(out.Read("setup.pak"), "first");
-  EXPECT_EQ(out.Listing(), "setup.pak\nvlinstal.log\n");
+  EXPECT_EQ(out.Read("setup.pak"), "again");
+  EXPECT_EQ(out.Listing(), "notes.txt\nsetup.pak\nvlinstal.log\n");
+}
+
+// The commands are judged as check judges them, at their lines in the
+// file: an error stops the build, a warning does not.
+TEST(VlpackBuild, JudgesTheUserCommandsAtTheirLinesInTheFile) {
+  TempDir src, out, io;
+  src.Write("a.txt", "a");
+  io.Write("commands.txt", "addini:C:\\a.ini,k=v\r\nmove:a.txt;\r\n");
+  const auto refused = Vlpack(io, {"build", src.Path(), out.Path(), "--title", "T", "--user-script", io / "commands.txt"});
+  EXPECT_EQ(refused.exitCode, 1);
+  EXPECT_NE(refused.err.find("line 2: error: a move with no comma"), std::string::npos) << refused.err;
+  EXPECT_FALSE(out.Exists("vlinstal.log"));
+  io.Write("commands.txt", "addini:C:\\a.ini,k=v\r\n");
+  const auto built = Vlpack(io, {"build", src.Path(), out.Path(), "--title", "T", "--user-script", io / "commands.txt"});
+  EXPECT_EQ(built.exitCode, 0);
+  EXPECT_NE(built.err.find("line 1: warning: the installer drops the last character"), std::string::npos) << built.err;
 }
 
 struct Invocation {
@@ -140,7 +163,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "not a plain file name"},
         Invocation{"PackNamedLikeTheScript", {"build", "SRC", "OUT", "--title", "T", "--datafile", "VLINSTAL.LOG"}, 1,
                    "the script's own name"},
-        Invocation{"OutputInsideTheSource", {"build", "SRC", "SRC/pkg", "--title", "T"}, 1, "outside the source"}),
+        Invocation{"OutputInsideTheSource", {"build", "SRC", "SRC/pkg", "--title", "T"}, 1,
+                   "lies inside the source folder"}),
     [](const testing::TestParamInfo<Invocation>& info) { return std::string(info.param.name); });
 
 }  // namespace
