@@ -150,6 +150,62 @@ TEST(KeyDecoder, FunctionKeys) {
   });
 }
 
+// Every special key with every modifier parameter ;2 to ;8 in the xterm
+// form, and the rxvt suffixes: the PC code is Alt's over Ctrl's over
+// Shift's, while every modifier held still shows in the shift state.
+TEST(KeyDecoder, EverySpecialKeyWithEveryModifier) {
+  struct Key {
+    const char* name;
+    std::string prefix, final;  // the sequence is prefix + ";m" + final
+    int rxvt;                   // the number of rxvt's "CSI n ^", 0 for none
+    std::uint8_t plain, shifted, ctrl, alt;
+  };
+  const std::vector<Key> keys = {
+      {"Up", "\x1b[1", "A", 0, 72, 72, 141, 152},     {"Down", "\x1b[1", "B", 0, 80, 80, 145, 160},
+      {"Right", "\x1b[1", "C", 0, 77, 77, 116, 157},  {"Left", "\x1b[1", "D", 0, 75, 75, 115, 155},
+      {"Home", "\x1b[1", "H", 7, 71, 71, 119, 151},   {"End", "\x1b[1", "F", 8, 79, 79, 117, 159},
+      {"Ins", "\x1b[2", "~", 2, 82, 82, 146, 162},    {"Del", "\x1b[3", "~", 3, 83, 83, 147, 163},
+      {"PgUp", "\x1b[5", "~", 5, 73, 73, 132, 153},   {"PgDn", "\x1b[6", "~", 6, 81, 81, 118, 161},
+      {"F1", "\x1b[1", "P", 11, 59, 84, 94, 104},     {"F2", "\x1b[1", "Q", 12, 60, 85, 95, 105},
+      {"F3", "\x1b[1", "R", 13, 61, 86, 96, 106},     {"F4", "\x1b[1", "S", 14, 62, 87, 97, 107},
+      {"F5", "\x1b[15", "~", 15, 63, 88, 98, 108},    {"F6", "\x1b[17", "~", 17, 64, 89, 99, 109},
+      {"F7", "\x1b[18", "~", 18, 65, 90, 100, 110},   {"F8", "\x1b[19", "~", 19, 66, 91, 101, 111},
+      {"F9", "\x1b[20", "~", 20, 67, 92, 102, 112},   {"F10", "\x1b[21", "~", 21, 68, 93, 103, 113},
+      {"F11", "\x1b[23", "~", 23, 133, 135, 137, 139}, {"F12", "\x1b[24", "~", 24, 134, 136, 138, 140},
+  };
+  for (const Key& key : keys) {
+    for (int m = 1; m <= 8; ++m) {
+      const int held = m - 1;  // 1 Shift, 2 Alt, 4 Ctrl
+      const std::uint8_t code = (held & 2) ? key.alt : (held & 4) ? key.ctrl : (held & 1) ? key.shifted : key.plain;
+      const auto bits = static_cast<std::uint8_t>(((held & 1) ? S : 0) | ((held & 2) ? A : 0) | ((held & 4) ? C : 0));
+      const std::string bytes = key.prefix + ";" + std::to_string(m) + key.final;
+      EXPECT_EQ(Decode(bytes), (std::vector<KeyStroke>{{0, code, bits}})) << key.name << " ;" << m;
+    }
+    if (key.rxvt == 0) continue;
+    const std::string n = "\x1b[" + std::to_string(key.rxvt);
+    EXPECT_EQ(Decode(n + "~"), (std::vector<KeyStroke>{{0, key.plain, 0}})) << key.name << " rxvt";
+    EXPECT_EQ(Decode(n + "^"), (std::vector<KeyStroke>{{0, key.ctrl, C}})) << key.name << " rxvt Ctrl";
+    EXPECT_EQ(Decode(n + "$"), (std::vector<KeyStroke>{{0, key.shifted, S}})) << key.name << " rxvt Shift";
+    EXPECT_EQ(Decode(n + "@"), (std::vector<KeyStroke>{{0, key.ctrl, C | S}})) << key.name << " rxvt Ctrl+Shift";
+  }
+}
+
+// rxvt's arrows: Shift as "CSI a" to "CSI d", Ctrl as "SS3 a" to "SS3 d";
+// tmux and screen send the VT220 and xterm forms, the application forms too.
+TEST(KeyDecoder, RxvtArrowsAndTheMultiplexersForms) {
+  ExpectTable({
+      {"rxvt Shift+arrows", "\x1b[a\x1b[b\x1b[c\x1b[d", {{0, 72, S}, {0, 80, S}, {0, 77, S}, {0, 75, S}}},
+      {"rxvt Ctrl+arrows", "\x1bOa\x1bOb\x1bOc\x1bOd", {{0, 141, C}, {0, 145, C}, {0, 116, C}, {0, 115, C}}},
+      {"tmux Home End", "\x1b[1~\x1b[4~", {{0, 71, 0}, {0, 79, 0}}},
+      {"tmux application arrows", "\x1bOB\x1bOC", {{0, 80, 0}, {0, 77, 0}}},
+      {"tmux F1 and Ctrl+F1", "\x1bOP\x1b[1;5P", {{0, 59, 0}, {0, 94, C}}},
+      {"Linux console F1-F5", "\x1b[[A\x1b[[B\x1b[[C\x1b[[D\x1b[[E",
+       {{0, 59, 0}, {0, 60, 0}, {0, 61, 0}, {0, 62, 0}, {0, 63, 0}}},
+      {"rxvt Shift+F3 to Shift+F10", "\x1b[25~\x1b[26~\x1b[28~\x1b[29~\x1b[31~\x1b[32~\x1b[33~\x1b[34~",
+       {{0, 86, S}, {0, 87, S}, {0, 88, S}, {0, 89, S}, {0, 90, S}, {0, 91, S}, {0, 92, S}, {0, 93, S}}},
+  });
+}
+
 TEST(KeyDecoder, EscapeAndAlt) {
   const KeyStroke esc{27, 1, 0};
   ExpectTable({
