@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
+#include "platform/input_source.h"
+#include "screen/shift_state.h"
 #include "tests/support/screen_fixture.h"
 
 namespace {
@@ -86,6 +89,53 @@ TEST(InputBox, EditingAndTheKeyFilter) {
     EXPECT_EQ(result.text.Str(), c.text) << c.what;
     EXPECT_EQ(result.cancelled, c.cancelled) << c.what;
   }
+}
+
+// Ctrl and Alt with F1 to F10 give the codes 94 to 113, judged as the
+// characters they are; Shift with F1 to F10 (84 to 93) gives capitals T to ].
+TEST(InputBox, ModifiedFunctionKeysAreJudgedByTheirCodes) {
+  std::string ctrl, alt, shifted;
+  for (const char* key : {"1;%dP", "1;%dQ", "1;%dR", "1;%dS", "15;%d~", "17;%d~", "18;%d~", "19;%d~", "20;%d~", "21;%d~"}) {
+    const std::string form = key;
+    const auto with = [&](int m) { return "\x1b[" + form.substr(0, form.find('%')) + std::to_string(m) + form.back(); };
+    ctrl += with(5);
+    alt += with(3);
+    shifted += with(2);
+  }
+  for (const auto& [keys, text] : {std::pair{ctrl, "^_`abcdefg"}, std::pair{alt, "hijklmnopq"}, std::pair{shifted, "TUVWXYZ[\\]"}}) {
+    ScreenRig rig(keys + "\r");
+    EXPECT_EQ(InputBox(*rig.screen, kPrompt).text.Str(), text);
+  }
+}
+
+// Piped bytes, with Caps Lock reported on as the Linux console would.
+class CapsLockInput final : public platform::InputSource {
+ public:
+  explicit CapsLockInput(std::string bytes) : bytes_(platform::MemoryInput(std::move(bytes))) {}
+  Result Read(std::uint8_t* buffer, std::size_t capacity, int timeoutMs) override {
+    return bytes_->Read(buffer, capacity, timeoutMs);
+  }
+  bool IsTerminal() const override { return false; }
+  bool CapsLockOn() const override { return true; }
+
+ private:
+  std::unique_ptr<platform::InputSource> bytes_;
+};
+
+TEST(InputBox, CapsLockLetsCapitalsAndTheKeysWithCapitalCodesIn) {
+  test_support::TempDir dir;
+  std::string error;
+  platform::MachineSetup setup;
+  setup.drives = *platform::DriveTable::Parse(nullptr, dir.Path(), error);
+  setup.hostCwd = dir.Path();
+  // With Caps Lock on: A, a (Shift with A), Left, Right, Home, Del, F7, Ctrl+Left.
+  setup.input = std::make_unique<CapsLockInput>("Aa\x1b[D\x1b[C\x1b[H\x1b[3~\x1b[18~\x1b[1;5D\r");
+  auto machine = platform::Machine::Start(std::move(setup), error);
+  ASSERT_TRUE(machine) << error;
+  PendingIoStatus io;
+  TextScreen screen(*machine, io);
+  EXPECT_TRUE(CapsLockOn(screen));
+  EXPECT_EQ(InputBox(screen, kPrompt).text.Str(), "AaKMGSAs");
 }
 
 TEST(InputBox, CtrlBreakEndsTheRun) {
