@@ -68,7 +68,10 @@ TEST(TransferFiles, BarAccountingOneMarkStepPerEntry) {
       // Without directory entries the mark lags at 100000 and 250000 redraws.
       {"the mark lags a large file", "totalbytes=400000", Join({File("a", 200000), File("b", 1), File("c", 49999)}),
        31},
+      // ProgressBar(TotalBytes, 1) before each copy: half of a total of 2.
+      {"the call before the copy", "totalbytes=2", Join({File("a", 0)}), 25},
       {"no totalbytes", "", Join({File("a", 10)}), 50},
+      {"no totalbytes, before the copy", "", Join({File("a", 0)}), 50},
       {"total below the bytes", "totalbytes=100", Join({File("a", 200)}), 50},
       {"negative total", "totalbytes=-10", Join({File("a", 200)}), 0},
   };
@@ -91,13 +94,24 @@ TEST(TransferFiles, FrameWaitsForTheFirstFile) {
   EXPECT_TRUE(drive.IsDir("APP/d"));
 }
 
-TEST(TransferFiles, EmptySectionFillsTheBar) {
-  test_support::TempDir drive;
-  WritePackage(drive, {}, "totalbytes=1000000", "");
-  const auto outcome = Install(drive);
-  EXPECT_EQ(outcome.exitCode, 0);
-  EXPECT_EQ(Message(outcome.video), kComplete);
-  EXPECT_EQ(BarCells(outcome.video), 50);
+TEST(TransferFiles, EndCallFillsTheBar) {
+  const struct {
+    const char* name;
+    const char* total;
+    Lines entries;
+  } cases[] = {
+      {"empty section", "totalbytes=1000000", {}},
+      {"30000 x 3", "totalbytes=90000", Join({File("a", 30000), File("b", 30000), File("c", 30000)})},
+      {"negative total", "totalbytes=-10", Join({File("a", 200)})},
+  };
+  for (const auto& c : cases) {
+    test_support::TempDir drive;
+    WritePackage(drive, c.entries, c.total, Bytes(90000));
+    const auto outcome = Install(drive);
+    EXPECT_EQ(outcome.exitCode, 0) << c.name;
+    EXPECT_EQ(Message(outcome.video), kComplete) << c.name;
+    EXPECT_EQ(BarCells(outcome.video), 50) << c.name;
+  }
 }
 
 TEST(TransferFiles, PackBytesCopiedExactly) {
@@ -129,28 +143,30 @@ TEST(TransferFiles, PackBytesCopiedExactly) {
 }
 
 TEST(TransferFiles, SizeTokens) {
+  const std::string pack = Bytes(1030);
   const struct {
     const char* name;
     Lines sizeLines;
-    std::string a;    // the contents of file a, or "-" when the run stops
+    std::size_t size;
   } cases[] = {
-      {"hex", {"$4"}, "0123"},
-      {"after blank lines", {"", "", "   4"}, "0123"},
-      {"text after the token", {"4 bytes"}, "0123"},
-      {"zero", {"0"}, ""},
-      {"negative", {"-4"}, ""},
+      {"hex", {"$400"}, 1024},
+      {"after blank lines", {"", "", " \t 1024"}, 1024},
+      {"text after the token", {"1024 bytes"}, 1024},
+      {"zero", {"0"}, 0},
+      {"negative", {"-1024"}, 0},
   };
   for (const auto& c : cases) {
     test_support::TempDir drive;
+    drive.Write("APP/a", "an older file of that name");
     Lines entries = {"a"};
     entries.insert(entries.end(), c.sizeLines.begin(), c.sizeLines.end());
     entries.insert(entries.end(), {"b", "2"});
-    WritePackage(drive, entries, "", "0123456789");
+    WritePackage(drive, entries, "", pack);
     const auto outcome = Install(drive);
     EXPECT_EQ(Message(outcome.video), kComplete) << c.name;
-    EXPECT_EQ(drive.Read("APP/a"), c.a) << c.name;
+    EXPECT_EQ(drive.Read("APP/a"), pack.substr(0, c.size)) << c.name;
     // The next file's bytes start right after the ones taken.
-    EXPECT_EQ(drive.Read("APP/b"), c.a.empty() ? "01" : "45") << c.name;
+    EXPECT_EQ(drive.Read("APP/b"), pack.substr(c.size, 2)) << c.name;
   }
 }
 
@@ -183,6 +199,21 @@ TEST(TransferFiles, FailuresStopWithCannotWrite) {
   }
 }
 
+// The size's failure is seen only after the file was created: an older file
+// of that name is emptied, and nothing of the pack goes into it.
+TEST(TransferFiles, NonNumericSizeLeavesAnEmptyFile) {
+  for (const char* size : {"12x", "$", "+", "2147483648"}) {
+    test_support::TempDir drive;
+    drive.Write("APP/a", "an older file of that name");
+    WritePackage(drive, Join({{"a", size}, File("b", 1)}), "", "0123456789");
+    const auto outcome = Install(drive);
+    EXPECT_EQ(Message(outcome.video), kCannotWrite) << size;
+    EXPECT_TRUE(drive.Exists("APP/a")) << size;
+    EXPECT_EQ(drive.Read("APP/a"), "") << size;
+    EXPECT_FALSE(drive.Exists("APP/b")) << size;
+  }
+}
+
 TEST(TransferFiles, ScriptEndingInsideTheSection) {
   for (const std::string& tail : {std::string("a\r\n1\r\n"), std::string("a\r\n1\r\n\x1a[installscript end]\r\n")}) {
     test_support::TempDir drive;
@@ -199,6 +230,18 @@ TEST(TransferFiles, NoSectionIsCorrupt) {
   drive.Write("vlinstal.log", Script({"[install info]", "datafile=setup.pak", "[install info end]", "create dir"}));
   drive.Write("setup.pak", "");
   EXPECT_EQ(Message(Install(drive).video), "Log-file corrupt !");
+}
+
+// On a reinstallation a directory that is there, in any spelling, counts as
+// made; the files are written again.
+TEST(TransferFiles, ExistingDirectoriesCountAsMade) {
+  test_support::TempDir drive;
+  drive.Write("APP/bin/t", "older");
+  WritePackage(drive, Join({Dir("BIN"), File("bin\\t", 2), Dir("bin"), File("BIN\\u", 2)}), "", "0123");
+  EXPECT_EQ(Message(Install(drive).video), kComplete);
+  EXPECT_EQ(drive.Read("APP/bin/t"), "01");
+  EXPECT_EQ(drive.Read("APP/bin/u"), "23");
+  EXPECT_FALSE(drive.Exists("APP/BIN"));
 }
 
 // Only a drive root goes without a separator: a typed APP or C:A must not
