@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -171,6 +172,34 @@ TEST(Keyboard, ALoneEscapeOnATerminalBecomesEscAfterItsWait) {
   EXPECT_EQ(keyboard.Take(), (KeyStroke{0, 72, 0}));
   EXPECT_EQ(keyboard.Take(), (KeyStroke{10, 36, shift::kCtrl}));
   EXPECT_EQ(keyboard.ShiftState() & shift::kCapsLock, 0);  // a pipe is no console
+}
+
+// On a terminal a sequence may come in pieces: an ESC waits its short while
+// for the rest, and becomes Esc only when nothing follows within it.
+TEST(Keyboard, AnEscapeWaitsAboutFiftyMillisecondsForTheRestOfItsSequence) {
+  Pipe pipe;
+  auto input = platform::DescriptorInput(pipe.read, true);
+  Keyboard keyboard(*input);
+  pipe.Send("\x1b");
+  EXPECT_TRUE(keyboard.Pump(0));
+  EXPECT_FALSE(keyboard.Waiting());  // not yet Esc
+  pipe.Send("[1;");
+  EXPECT_TRUE(keyboard.Pump(0));
+  pipe.Send("5D");
+  PumpUntilKey(keyboard);
+  EXPECT_EQ(keyboard.Take(), (KeyStroke{0, 115, shift::kCtrl}));
+  EXPECT_FALSE(keyboard.Waiting());
+
+  const auto start = std::chrono::steady_clock::now();
+  pipe.Send("\x1b");
+  PumpUntilKey(keyboard);
+  const auto waited = std::chrono::steady_clock::now() - start;
+  EXPECT_EQ(keyboard.Take(), (KeyStroke{27, 1, 0}));
+  EXPECT_GE(waited, std::chrono::milliseconds(Keyboard::kEscapeWaitMs - 5));
+  // A letter after the wait is a key of its own, not Alt with it.
+  pipe.Send("a");
+  PumpUntilKey(keyboard);
+  EXPECT_EQ(keyboard.Take(), (KeyStroke{'a', 30, 0}));
 }
 
 TEST(Keyboard, DescriptorInputWaitsAndEnds) {
