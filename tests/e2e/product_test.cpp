@@ -16,10 +16,12 @@ using test_support::TempDir;
 TEST(Product, ManualPageRendersWithoutWarnings) {
   if (Source().empty()) GTEST_SKIP() << "VLINSTAL_SOURCE is not set (run through ctest)";
   if (RunProgram({"sh", "-c", "command -v man"}).status != 0) GTEST_SKIP() << "man is not installed";
-  const auto run = RunProgram(
-      {"sh", "-c", "MANWIDTH=80 man -l --warnings \"$1\" 2>&1 >/dev/null", "sh", Source() + "/docs/vlinstal.1"});
-  EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.output, "") << "warnings from the formatter";
+  for (const char* page : {"vlinstal.1", "vlpack.1"}) {
+    const auto run = RunProgram(
+        {"sh", "-c", "MANWIDTH=80 man -l --warnings \"$1\" 2>&1 >/dev/null", "sh", Source() + "/docs/" + page});
+    EXPECT_EQ(run.status, 0) << page;
+    EXPECT_EQ(run.output, "") << "warnings from the formatter for " << page;
+  }
 }
 
 TEST(Product, InstallPutsProgramInBinAndPageInManOneUnderDestdir) {
@@ -32,9 +34,11 @@ TEST(Product, InstallPutsProgramInBinAndPageInManOneUnderDestdir) {
                               true);
   ASSERT_EQ(run.status, 0) << run.output;
   EXPECT_EQ(stage.Read("opt/vl/share/man/man1/vlinstal.1"), ReadFile(Source() + "/docs/vlinstal.1"));
+  EXPECT_EQ(stage.Read("opt/vl/share/man/man1/vlpack.1"), ReadFile(Source() + "/docs/vlpack.1"));
   const auto version = RunProgram({stage / "opt/vl/bin/vlinstal", "--version"});
   EXPECT_EQ(version.status, 0);
   EXPECT_FALSE(version.output.empty());
+  EXPECT_EQ(RunProgram({stage / "opt/vl/bin/vlpack", "--version"}).status, 0);
 }
 
 }  // namespace
