@@ -79,4 +79,16 @@ TEST(DosPath, NamesDevicesInAnyFolderCaseAndExtension) {
   }
 }
 
+// Names are compared upper-cased as DOS does for code page 437: the ASCII
+// letters and the accented small letters that have a capital of their own.
+TEST(DosPath, UpperCaseOfCodePage437) {
+  const std::string small = "az\x81\x84\x94\x82\x86\x91\x87\xA4";  // ü ä ö é å æ ç ñ
+  const std::string capital = "AZ\x9A\x8E\x99\x90\x8F\x92\x80\xA5";
+  EXPECT_EQ(platform::DosUpper(small), capital);
+  EXPECT_EQ(platform::DosUpper(capital), capital);
+  // Letters without a capital in the code page, and everything else, stay.
+  const std::string others = "\xE1\x83\xA0\x98{`~@[0_";  // ß â á ÿ
+  EXPECT_EQ(platform::DosUpper(others), others);
+}
+
 }  // namespace
