@@ -73,12 +73,19 @@ TEST(CreateInstallDir, OtherDriveAloneAndCurrentDriveGivenBack) {
   test_support::TempDir c, d;
   d.MakeDirs("GAMES");
   const std::string drives = "C=" + c.Path() + ";D=" + d.Path();
-  for (const char* typed : {"D:", "d:\\games"}) {
+  const struct {
+    const char* typed;
+    const char* dirOfD;  // D:'s own directory stays where the change into it left it
+  } cases[] = {{"D:", "D:\\"}, {"d:\\games", "D:\\GAMES"}};
+  for (const auto& [typed, dirOfD] : cases) {
     auto machine = installer_test::StartMachine(drives, c.Path(), std::string(typed) + "\r");
     ::Run run(*machine);
     EXPECT_EQ(EndOf([&] { CreateInstallDir(run); }), std::nullopt) << typed;
+    EXPECT_EQ(run.InstallDir, typed);
     EXPECT_EQ(CurrentDir(machine->Fs()), "C:\\") << typed;
     EXPECT_EQ(d.Listing(), "GAMES/\n") << typed;
+    ASSERT_EQ(machine->Fs().SelectDrive('D'), platform::dos::kOk);
+    EXPECT_EQ(CurrentDir(machine->Fs()), dirOfD) << typed;
   }
 }
 
