@@ -1,0 +1,32 @@
+// A destination typed with real keys in a real terminal: a capital, an
+// umlaut and a cursor key that the input box drops, then Enter, and the
+// directory on disk under its UTF-8 name.
+
+#include <gtest/gtest.h>
+
+#include "tests/e2e/installer_pane.h"
+
+namespace e2e {
+namespace {
+
+TEST(TypedDestination, UmlautAndDroppedCursorKeyMakeTheDirectoryOnDisk) {
+  E2E_REQUIRE_TMUX();
+  InstallerPane pane({});
+  ASSERT_TRUE(pane.StartAndGo()) << pane.Tmux().Error();
+  ASSERT_TRUE(pane.Tmux().WaitForText("Please enter directory")) << pane.Tmux().CaptureText();
+  pane.Tmux().SendText("C:\\M\xC3\xBC");  // ü in UTF-8
+  pane.Tmux().SendKeys({"Left"});
+  pane.Tmux().SendText("ll");
+  pane.Tmux().SendKeys({"Enter"});
+  ASSERT_EQ(pane.WaitForExit(), 0) << pane.Tmux().CaptureText();
+
+  const auto& dir = pane.Dir();
+  const std::string pack = ReadFile(Source() + "/examples/setup.pak");
+  EXPECT_TRUE(dir.IsDir("c/M\xC3\xBCll")) << pane.DriveListing();
+  EXPECT_EQ(dir.Read("c/M\xC3\xBCll/bin/tool.exe"), pack.substr(0, 10240));
+  // The appended line holds the destination in code page 437, as typed.
+  EXPECT_EQ(dir.Read("c/config/setup.ini"), "[setup]\r\nlanguage=en\r\npath=C:\\M\x81ll\r\n");
+}
+
+}  // namespace
+}  // namespace e2e
