@@ -225,7 +225,11 @@ Package ReadPackage(const std::string& folder) {
     return package;
   }
   package.scriptFound = true;
-  Reader reader{*run, ScriptCursor(ScriptBytes(machine->Fs())), package};
+  std::string bytes = ScriptBytes(machine->Fs());
+  if (const int line = FirstLoneLineFeed(bytes))
+    package.findings.push_back({line, false, "an LF without a CR before it: the installer ends lines at a CR alone "
+                                             "and reads the LF as part of the line (write CR LF line ends)"});
+  Reader reader{*run, ScriptCursor(std::move(bytes)), package};
   if (!ReadInstallInfo(reader)) return package;
   MeasurePack(reader);
   ReadEntries(reader);

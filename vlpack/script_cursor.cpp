@@ -6,6 +6,15 @@
 
 namespace vlpack {
 
+int FirstLoneLineFeed(std::string_view bytes) {
+  int line = 1;
+  for (std::size_t i = 0; i < bytes.size() && bytes[i] != '\x1a'; ++i) {
+    if (bytes[i] == '\r') ++line;
+    if (bytes[i] == '\n' && (i == 0 || bytes[i - 1] != '\r')) return line;
+  }
+  return 0;
+}
+
 void ScriptCursor::Advance() {
   if (bytes_[position_] == '\r') ++line_;
   ++position_;

@@ -9,6 +9,11 @@
 
 namespace vlpack {
 
+// The line (counted by CRs, from 1) of the first LF that no CR goes
+// before, up to the first byte 26; 0 when there is none. The installer
+// takes such an LF as a byte of the line.
+int FirstLoneLineFeed(std::string_view bytes);
+
 class ScriptCursor {
  public:
   explicit ScriptCursor(std::string bytes) : bytes_(std::move(bytes)) {}

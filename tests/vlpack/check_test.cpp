@@ -32,9 +32,11 @@ std::vector<std::string> SoundScript() {
           "[userscript end]"};  // 13
 }
 
-std::vector<std::string> Replaced(std::size_t line, std::vector<std::string> with) {
+// The sound script with `count` lines from `line` on replaced.
+std::vector<std::string> Replaced(std::size_t line, std::vector<std::string> with, std::size_t count = 1) {
   std::vector<std::string> script = SoundScript();
-  script.erase(script.begin() + static_cast<long>(line) - 1);
+  const auto first = script.begin() + static_cast<long>(line) - 1;
+  script.erase(first, first + static_cast<long>(count));
   script.insert(script.begin() + static_cast<long>(line) - 1, with.begin(), with.end());
   return script;
 }
@@ -55,6 +57,8 @@ Broken Case(const char* name, const std::vector<std::string>& lines, int exitCod
 std::vector<Broken> BrokenPackages() {
   return {
       {"NoScript", "", "abc", 1, "vlinstal.log: error: there is no vlinstal.log"},
+      {"LineFeedsAlone", "[install info]\ndatafile=p.pak\n[install info end]\n", "abc", 1,
+       "vlinstal.log:1: warning: an LF without a CR before it"},
       Case("NoInstallInfo", Replaced(1, {"[Install Info]"}), 1, "error: no line holds \"[install info]\""),
       Case("InstallInfoNeverEnds", Replaced(4, {"[install info end] #"}), 1,
            "vlinstal.log:4: warning: the line holds a \"#\", so it does not end"),
@@ -80,6 +84,8 @@ std::vector<Broken> BrokenPackages() {
       Case("NoDatafile", Replaced(2, {}), 1, "error: there is no datafile= line"),
       Case("FolderNotMade", Replaced(7, {"lib"}), 1,
            "vlinstal.log:8: error: \"bin\\a.txt\" lies in the folder \"bin\", which no earlier entry makes"),
+      Case("FolderMadeAfterItsFile", Replaced(6, {"bin\\a.txt", "3", "create dir", "bin"}, 4), 1,
+           "vlinstal.log:6: error: \"bin\\a.txt\" lies in the folder \"bin\", which no earlier entry makes"),
       Case("FolderMadeInAnyCase", Replaced(7, {"BIN"}), 0, "0 errors, 0 warnings"),
       Case("FolderRepeated", Replaced(7, {"bin", "create dir", "Bin"}), 0,
            "vlinstal.log:9: warning: the folder \"Bin\" is made again (first at line 7)"),
@@ -101,6 +107,7 @@ std::vector<Broken> BrokenPackages() {
       Case("NoInstallScriptEnd", Replaced(10, {}), 1, "error: the entries never end"),
       Case("NoInstallScript", Replaced(5, {"[install script]"}), 1, "error: no line holds \"[installscript]\""),
       Case("NoUserScript", Replaced(11, {}), 0, "warning: no line holds \"[userscript begin]\""),
+      Case("NoUserScriptEnd", Replaced(13, {}), 0, "warning: no line holds \"[userscript end]\""),
       Case("CommandNotClosed", Replaced(12, {"move:%installdir+bin\\a.txt,C:\\X"}), 0,
            "vlinstal.log:12: warning: the installer drops the last character of a command, here \"X\""),
       Case("MoveWithoutComma", Replaced(12, {"move:%installdir+bin\\a.txt;"}), 1,
