@@ -55,15 +55,39 @@ TEST(ProgressBar, CellCounts) {
   }
 }
 
+// A full bar stops at column 65: the space inside the frame stays.
+TEST(ProgressBar, FullBarLeavesTheSpaceInsideTheFrame) {
+  ScreenRig rig;
+  ProgressBar(*rig.screen, 1, 2000000000);
+  EXPECT_EQ(BarCells(rig), 50);
+  EXPECT_EQ(rig.Char(66, 18), ' ');
+  EXPECT_EQ(rig.Attr(66, 18), 47);
+  EXPECT_EQ(rig.Char(67, 18), 0xba);
+  EXPECT_EQ(rig.CursorColumn(), 66);
+}
+
 TEST(ProgressBar, NeverShortenedAndFramedOnce) {
   ScreenRig rig;
   ProgressBar(*rig.screen, 50, 30);
   ProgressBar(*rig.screen, 50, 10);
   EXPECT_EQ(BarCells(rig), 30);
+  EXPECT_EQ(rig.CursorColumn(), 26);  // just after the last cell this call wrote
   for (std::uint8_t row = 17; row <= 20; ++row) WriteAt(*rig.screen, 1, row, 7, 0, ShortText(std::string(80, '.')));
   ProgressBar(*rig.screen, 50, 5);
   EXPECT_EQ(rig.Text(18, 16, 21), std::string(5, '\xb2') + ".");
   EXPECT_EQ(rig.Text(17), std::string(80, '.'));
+}
+
+// Only the foreground is set for the cells: the background is whatever the
+// frame drawing, or output since, left.
+TEST(ProgressBar, LaterCallsSetOnlyTheForeground) {
+  ScreenRig rig;
+  ProgressBar(*rig.screen, 50, 2);
+  SetBackground(*rig.screen, 4);
+  ProgressBar(*rig.screen, 50, 1);
+  EXPECT_EQ(rig.Attr(16, 18), 1 + 16 * 4);  // written again
+  EXPECT_EQ(rig.Attr(17, 18), 1);           // left as it was
+  EXPECT_EQ(rig.screen->CurrentAttribute, 1 + 16 * 4);
 }
 
 TEST(ProgressBar, PendingFailureDrawsNothingYetCountsTheFrame) {
