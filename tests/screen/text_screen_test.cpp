@@ -1,6 +1,7 @@
 #include "screen/text_screen.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -156,6 +157,30 @@ TEST(TextScreen, ReadKeyGivesExtendedKeysInTwoCalls) {
   EXPECT_EQ(ReadKey(*rig.screen), 77);
   EXPECT_EQ(ReadKey(*rig.screen), 'q');
   EXPECT_EQ(rig.ExitCodeOf([&] { ReadKey(*rig.screen); }), 255);  // the piped keys have ended
+}
+
+// A terminal whose user typed only the right arrow: between the two codes
+// the keyboard buffer is empty, and the second code comes without a wait.
+TEST(TextScreen, KeyWaitingDoesNotSeeTheHeldScanCode) {
+  test_support::TempDir dir;
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  ASSERT_EQ(write(fds[1], "\x1b[C", 3), 3);
+  std::string error;
+  platform::MachineSetup setup;
+  setup.drives = *platform::DriveTable::Parse(nullptr, dir.Path(), error);
+  setup.hostCwd = dir.Path();
+  setup.input = platform::DescriptorInput(fds[0], true);
+  auto machine = platform::Machine::Start(std::move(setup), error);
+  ASSERT_TRUE(machine) << error;
+  PendingIoStatus io;
+  TextScreen screen(*machine, io);
+  EXPECT_EQ(ReadKey(screen), 0);
+  EXPECT_FALSE(KeyWaiting(screen));
+  EXPECT_EQ(ReadKey(screen), 77);  // the input stays open: a wait here would hang
+  machine.reset();
+  close(fds[0]);
+  close(fds[1]);
 }
 
 TEST(TextScreen, PendingExtendedKeyComesBeforeTheNextKeystroke) {
