@@ -1,6 +1,8 @@
 // The file transfer in whole runs: the bar's accounting, the pack's bytes,
 // the size tokens, and every way the section can fail.
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -271,6 +273,26 @@ TEST(TransferFiles, NeverOverwritesThePackage) {
     EXPECT_EQ(Message(outcome.video), kCannotWrite) << target;
     EXPECT_EQ(drive.Read("vlinstal.log"), script) << target;
     EXPECT_EQ(drive.Read("setup.pak"), "0123") << target;
+  }
+}
+
+// The same host file is refused under any other name too: a second drive
+// letter over the package's folder, or a hard link beside it.
+TEST(TransferFiles, NeverOverwritesThePackageUnderAnotherName) {
+  const struct {
+    const char* name;
+    const char* target;
+    const char* typed;
+  } cases[] = {{"another drive letter", "setup.pak", "D:\\"}, {"a hard link", "copy.pak", "C:\\APP"}};
+  for (const auto& c : cases) {
+    test_support::TempDir drive;
+    WritePackage(drive, Join({File(c.target, 4)}), "", "0123");
+    drive.MakeDirs("APP");
+    ASSERT_EQ(link((drive / "setup.pak").c_str(), (drive / "APP/copy.pak").c_str()), 0);
+    const auto outcome =
+        test_support::RunWhole("C=" + drive.Path() + ";D=" + drive.Path(), drive.Path(), std::string(c.typed) + "\r");
+    EXPECT_EQ(Message(outcome.video), kCannotWrite) << c.name;
+    EXPECT_EQ(drive.Read("setup.pak"), "0123") << c.name;
   }
 }
 
