@@ -18,7 +18,7 @@ std::string Capture(InstallerPane& pane) { return pane.Tmux().CaptureText(); }
 // it takes 24-bit colour: the same cells either way.
 class InputBoxPicture : public ::testing::TestWithParam<bool> {};
 
-TEST_P(InputBoxPicture, TypedTextWithUmlautAndDroppedKeysShowsCellByCell) {
+TEST_P(InputBoxPicture, TypedTextWithUmlautAndDroppedKeysShowsCellByCellThenIsMade) {
   E2E_REQUIRE_TMUX();
   const bool trueColor = GetParam();
   InstallerPane pane({.columns = 80, .rows = 25, .trueColor = trueColor});
@@ -35,8 +35,10 @@ TEST_P(InputBoxPicture, TypedTextWithUmlautAndDroppedKeysShowsCellByCell) {
   const std::string raw = pane.Tmux().Tmux({"capture-pane", "-p", "-e", "-N", "-t", "e2e"}).output;
   EXPECT_EQ(raw.find("38;2;") != std::string::npos, trueColor) << "24-bit colours only when COLORTERM asks";
 
-  pane.Tmux().SendKeys({"Escape"});
-  EXPECT_EQ(pane.WaitForExit(), 0);
+  // Enter takes the text: the destination is made under its host name.
+  pane.Tmux().SendKeys({"Enter"});
+  EXPECT_EQ(pane.WaitForExit(), 0) << Capture(pane);
+  EXPECT_TRUE(pane.Dir().Exists("c/X\xC3\xBC!/bin/tool.exe")) << pane.DriveListing();
 }
 
 INSTANTIATE_TEST_SUITE_P(Colours, InputBoxPicture, ::testing::Values(false, true),
