@@ -21,7 +21,7 @@ std::optional<std::string> LineProblem(const std::string& text) {
 }  // namespace
 
 std::optional<std::string> TitleProblem(const std::string& title) {
-  if (const auto problem = LineProblem(title)) return problem;
+  if (auto problem = LineProblem(title)) return problem;
   const std::size_t room = kLineCapacity - std::string("installtitle=").size();
   if (title.size() > room) return "is longer than " + std::to_string(room) + " characters";
   return std::nullopt;
@@ -29,7 +29,7 @@ std::optional<std::string> TitleProblem(const std::string& title) {
 
 std::optional<std::string> DataFileProblem(const std::string& name) {
   if (name.empty()) return "is empty";
-  if (const auto problem = LineProblem(name)) return problem;
+  if (auto problem = LineProblem(name)) return problem;
   if (name.find('=') != std::string::npos) return "holds a \"=\"";
   if (name.find('\\') != std::string::npos || name.find('/') != std::string::npos)
     return "is not a plain file name (the pack lies beside vlinstal.log)";

@@ -25,7 +25,7 @@ std::string Shown(const fs::path& root, const fs::path& path) {
 
 // The DOS form of one host name, or an error for the tree.
 std::optional<std::string> DosName(const fs::path& root, const fs::path& path, std::vector<std::string>& errors) {
-  const auto converted = platform::Utf8ToCp437(path.filename().string());
+  auto converted = platform::Utf8ToCp437(path.filename().string());
   if (!converted) {
     errors.push_back(Shown(root, path) + ": the name cannot be written in code page 437");
     return std::nullopt;

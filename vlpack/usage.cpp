@@ -3,17 +3,17 @@
 namespace vlpack {
 
 std::string Usage(const std::string& command) {
-  const std::string build =
+  std::string build =
       "usage: vlpack build SOURCE_DIR OUTPUT_DIR --title TEXT [--datafile NAME] [--user-script FILE]\n"
       "  Writes vlinstal.log and the pack (default setup.pak) for the tree under SOURCE_DIR into\n"
       "  OUTPUT_DIR, which must lie outside SOURCE_DIR; an earlier vlinstal.log and pack there are\n"
       "  replaced, other files are left alone. FILE holds the user commands (move:, addini:),\n"
       "  one a line.\n";
-  const std::string check =
+  std::string check =
       "usage: vlpack check PACKAGE_DIR\n"
       "  Reads the package as the installer does and reports its errors and warnings;\n"
       "  exits with 1 when there is an error.\n";
-  const std::string list =
+  std::string list =
       "usage: vlpack list PACKAGE_DIR [--installdir DIR]\n"
       "  Shows every entry and user command as the installer will carry it out, for the\n"
       "  destination DIR (default C:\\APP).\n";

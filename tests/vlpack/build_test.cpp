@@ -31,7 +31,7 @@ TEST(VlpackBuild, WritesTheScriptAndThePackOfATree) {
   EXPECT_EQ(out.Read("vlinstal.log"),
             Lines({"[install info]", "installtitle=Demo \x9A", "datafile=demo.pak", "totalbytes=9",
                    "[install info end]", "[installscript]", "create dir", "bin", "create dir", "empty", "readme.txt",
-                   "5", "\x9A" "bersicht.txt", "0", "bin\\tool.exe", "4", "[installscript end]",
+                   "5", std::string("\x9A") + "bersicht.txt", "0", "bin\\tool.exe", "4", "[installscript end]",
                    "[userscript begin]", "move:%installdir+readme.txt,C:\\DOCS;",
                    "addini:C:\\CFG\\a.ini,path=%installdir;", "addini:C:\\CFG\\b.ini,\x81=1;",
                    "[userscript end]"}));
