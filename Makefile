@@ -68,3 +68,5 @@ install: build
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) fuzz-out
+
+bench: build ; @scripts/ensure-deps time && python3 bench/bench.py --build "$(BUILD)"

@@ -1,0 +1,50 @@
+"""Medians, ratios to the fastest, peak memory, and the goals' verdicts."""
+
+import statistics
+
+RATIO_GOAL = 1.1
+MEMORY_GOAL_KIB = 8 * 1024
+
+
+def median(results):
+    return statistics.median(r.seconds for r in results)
+
+
+def peak(results):
+    return max(r.peak_kib for r in results)
+
+
+def shape_table(shape, timings, reference):
+    """Lines of one shape's table. reference: the contenders the fastest is
+    chosen from (the tmux run is shown beside them, not raced)."""
+    fastest = min(median(timings[name]) for name in reference)
+    lines = [f"### {shape.label}", "",
+             "| contender | median s | × fastest | min s | max s | peak RSS KiB | µs per file |",
+             "|---|---:|---:|---:|---:|---:|---:|"]
+    for name, results in timings.items():
+        m = median(results)
+        lines.append(f"| {name} | {m:.3f} | {m / fastest:.2f} | {min(r.seconds for r in results):.3f} | "
+                     f"{max(r.seconds for r in results):.3f} | {peak(results)} | {m / shape.files * 1e6:.1f} |")
+    return lines + [""]
+
+
+def goals(all_timings, shapes, reference, installer):
+    """One line per goal, each starting with PASS or MISS."""
+    lines = []
+    for shape in shapes:
+        timings = all_timings[shape.name]
+        fastest = min(median(timings[name]) for name in reference)
+        ratio = median(timings[installer]) / fastest
+        lines.append(f"{'PASS' if ratio <= RATIO_GOAL else 'MISS'}  {shape.label}: vlinstal at "
+                     f"{ratio:.2f}× the fastest (goal ≤ {RATIO_GOAL})")
+        memory = max(peak(results) for name, results in timings.items() if name.startswith(installer))
+        lines.append(f"{'PASS' if memory < MEMORY_GOAL_KIB else 'MISS'}  {shape.label}: vlinstal's peak RSS "
+                     f"{memory} KiB (goal < {MEMORY_GOAL_KIB})")
+    names = {shape.name: shape for shape in shapes}
+    if "small" in names and "flat" in names:
+        per = {n: median(all_timings[n][installer]) / names[n].files * 1e6 for n in ("small", "flat")}
+        # Within the runs' own scatter: a few per cent either way is the same cost.
+        verdict = "PASS" if per["flat"] <= per["small"] * 1.05 else "MISS"
+        lines.append(f"{verdict}  one folder {per['flat']:.1f} µs per file against {per['small']:.1f} µs "
+                     "in 200 folders (goal: no slower, 5 % for noise)")
+    return lines
