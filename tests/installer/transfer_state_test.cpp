@@ -88,4 +88,14 @@ TEST(TransferState, ByteCountWrapsAsA32BitSignedNumber) {
   }
 }
 
+// A read failure pending when the search for the section begins would keep
+// the search from ever advancing: it ends, and the run with it.
+TEST(TransferState, PendingReadFailureIsCorrupt) {
+  TransferRun setup(Section({"a", "1"}), "0", 1);
+  setup.run->PendingIo.Record(platform::dos::kDiskReadError);
+  EXPECT_EQ(setup.Transfer(), 0);
+  EXPECT_EQ(installer_test::Message(setup.machine->Video()), "Log-file corrupt !");
+  EXPECT_FALSE(setup.drive.Exists("APP/a"));
+}
+
 }  // namespace
