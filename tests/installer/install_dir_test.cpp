@@ -89,6 +89,18 @@ TEST(CreateInstallDir, OtherDriveAloneAndCurrentDriveGivenBack) {
   }
 }
 
+// The stop does not change back: the drive that the failed change into the
+// destination selected is still the current drive.
+TEST(CreateInstallDir, AStopLeavesTheDriveItChose) {
+  test_support::TempDir c, d;
+  auto machine = installer_test::StartMachine("C=" + c.Path() + ";D=" + d.Path(), c.Path(), "D:\\A\\B\\C\\D\\E\r");
+  ::Run run(*machine);
+  EXPECT_EQ(EndOf([&] { CreateInstallDir(run); }), 0);
+  EXPECT_EQ(installer_test::Message(machine->Video()), "Could not create directory !");
+  EXPECT_EQ(d.Listing(), "");
+  EXPECT_EQ(CurrentDir(machine->Fs()), "D:\\");
+}
+
 TEST(CreateInstallDir, EscEndsAtOnceWithNothingMade) {
   test_support::TempDir drive;
   auto machine = installer_test::StartMachine("C=" + drive.Path(), drive.Path(), "C:\\NEW\x1b");
