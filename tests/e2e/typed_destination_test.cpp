@@ -1,6 +1,6 @@
-// A destination typed with real keys in a real terminal: a capital, an
-// umlaut and a cursor key that the input box drops, then Enter, and the
-// directory on disk under its UTF-8 name.
+// A destination with an umlaut, typed in a real terminal: the host keeps the
+// names in UTF-8, while the text the installer writes into a file (the
+// appended ini line) keeps the destination in code page 437, as typed.
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 namespace e2e {
 namespace {
 
-TEST(TypedDestination, UmlautAndDroppedCursorKeyMakeTheDirectoryOnDisk) {
+TEST(TypedDestination, UmlautIsUtf8OnTheDiskAndCodePage437InTheIniLine) {
   E2E_REQUIRE_TMUX();
   InstallerPane pane({});
   ASSERT_TRUE(pane.StartAndGo()) << pane.Tmux().Error();
