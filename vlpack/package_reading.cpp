@@ -99,11 +99,12 @@ bool ReadInstallInfo(Reader& reader) {
     reader.Note(0, true, "no line holds \"[install info]\" (the installer shows \"Log-file corrupt !\")");
     return false;
   }
-  reader.cursor.PassToMarker("[install info]");
+  const int begins = reader.cursor.PassToMarker("[install info]");
   for (;;) {
     if (run.PendingIo.Pending() || run.InstallScript.LinesEnded()) {
-      reader.Note(0, true, "the install-info section never ends: no line holds \"[install info end]\" without a \"#\" "
-                           "(the installer shows \"Log-file corrupt !\")");
+      reader.Note(begins, true,
+                  "the install-info section that begins here never ends: no line holds \"[install info end]\" "
+                  "without a \"#\" (the installer shows \"Log-file corrupt !\")");
       return false;
     }
     const int line = reader.ReadLine();
@@ -165,13 +166,13 @@ void ReadEntries(Reader& reader) {
     reader.Note(0, true, "no line holds \"[installscript]\" after the install info (the installer shows \"Log-file corrupt !\")");
     return;
   }
-  reader.cursor.PassToMarker("[installscript]");
+  const int begins = reader.cursor.PassToMarker("[installscript]");
   reader.package.entriesRead = true;
   std::int64_t offset = 0;
   for (;;) {
     if (run.InstallScript.LinesEnded()) {
-      reader.Note(0, true, "the entries never end: no line is \"[installscript end]\" "
-                           "(the installer stops with \"Can't write to disk !\")");
+      reader.Note(begins, true, "the entries that begin here never end: no line is \"[installscript end]\" "
+                                "(the installer stops with \"Can't write to disk !\")");
       return;
     }
     const int line = reader.ReadLine();
@@ -194,10 +195,11 @@ void ReadUserScript(Reader& reader) {
     reader.Note(0, false, "no line holds \"[userscript begin]\": no user command runs");
     return;
   }
-  reader.cursor.PassToMarker("[userscript begin]");
+  const int begins = reader.cursor.PassToMarker("[userscript begin]");
   for (;;) {
     if (run.InstallScript.LinesEnded()) {
-      reader.Note(0, false, "no line holds \"[userscript end]\": the user script ends with the file");
+      reader.Note(begins, false,
+                  "no line holds \"[userscript end]\": the user script that begins here ends with the file");
       return;
     }
     const int line = reader.ReadLine();

@@ -31,13 +31,15 @@ std::size_t ScriptCursor::PassLine() {
   return length;
 }
 
-void ScriptCursor::PassToMarker(std::string_view marker) {
+int ScriptCursor::PassToMarker(std::string_view marker) {
   while (!Ended()) {
+    const int line = line_;
     const std::size_t start = position_;
     const std::size_t length = PassLine();
     const std::string_view kept = std::string_view(bytes_).substr(start, length < kLineCapacity ? length : kLineCapacity);
-    if (kept.find(marker) != std::string_view::npos) return;
+    if (kept.find(marker) != std::string_view::npos) return line;
   }
+  return line_;
 }
 
 int ScriptCursor::PassNumber(bool refused) {

@@ -25,7 +25,8 @@ class ScriptCursor {
   // a byte 26. Gives the whole line's length, before the 255-byte cut.
   std::size_t PassLine();
   // As a marker search: lines until one whose kept part holds the marker.
-  void PassToMarker(std::string_view marker);
+  // Gives the marker's line.
+  int PassToMarker(std::string_view marker);
   // As a number read: blanks and line ends, then the token (at most 32
   // bytes), then the rest of its line unless the number was refused.
   // Gives the line the token stands on.
