@@ -1,5 +1,4 @@
 #include <cstdint>
-#include <string>
 
 #include "common/directory_ops.h"
 #include "installer/run.h"
@@ -17,22 +16,6 @@ std::int32_t WrappingAdd(std::int32_t a, std::int32_t b) {
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
 }
 
-// Whether a DOS name is an existing directory, found by changing into it on
-// its own drive and back, so that no drive's current directory moves.
-bool IsExistingDirectory(platform::DosFs& fs, const ShortText& name) {
-  const std::string path(name.Cut(127).View());
-  const int currentDrive = fs.CurrentDrive();
-  const bool named = path.size() >= 2 && path[1] == ':';
-  char letter = named ? path[0] : static_cast<char>('A' + currentDrive);
-  if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
-  if (fs.SelectDrive(letter) != platform::dos::kOk) return false;
-  const std::string before = fs.CurrentDir();
-  const bool exists = fs.ChangeDir(path) == platform::dos::kOk;
-  if (exists) fs.ChangeDir(before);
-  fs.SelectDrive(static_cast<char>('A' + currentDrive));
-  return exists;
-}
-
 [[noreturn]] void StopCannotWrite(Run& run) {
   run.InstallScript.Close();
   run.PackFile.Close();
@@ -46,7 +29,9 @@ void DirectoryEntry(Run& run) {
   const ShortText name = run.InstallDir + run.DirSeparator + run.ScriptLine;
   const bool wasPending = run.PendingIo.Pending();
   MakeDir(run.Machine.Fs(), run.PendingIo, name);
-  if (!wasPending && run.PendingIo.Pending() && IsExistingDirectory(run.Machine.Fs(), name)) run.PendingIo.Read();
+  if (wasPending || !run.PendingIo.Pending()) return;
+  // The name as the make-directory operation took it: its first 127 characters.
+  if (run.Machine.Fs().IsDirectory(name.Cut(127).View())) run.PendingIo.Read();
 }
 
 // The file's bytes are the pack's next size bytes; the file system refuses

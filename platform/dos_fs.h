@@ -79,6 +79,9 @@ class DosFs {
   // Directories.
   DosError MakeDir(std::string_view name);    // 5 when the name exists in any spelling
   DosError ChangeDir(std::string_view name);  // a drive in the name is resolved, not selected
+  // Whether the name is an existing directory; no current directory moves,
+  // and no length limit of a current directory applies.
+  bool IsDirectory(std::string_view name);
   DosError SelectDrive(char letter);          // 15 when unmapped
   int CurrentDrive() const { return currentDrive_; }
   // "X:\path" with no trailing backslash; "X:\" for the root.

@@ -62,6 +62,12 @@ DosError DosFs::ChangeDir(std::string_view name) {
   return dos::kOk;
 }
 
+bool DosFs::IsDirectory(std::string_view name) {
+  Resolved where;
+  if (impl_->Resolve(currentDrive_, name, true, where) != dos::kOk) return false;
+  return where.device == Device::kNone && where.exists && S_ISDIR(where.info.st_mode);
+}
+
 DosError DosFs::Rename(std::string_view oldName, std::string_view newName) {
   Resolved from;
   Resolved to;

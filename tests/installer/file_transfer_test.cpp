@@ -246,6 +246,22 @@ TEST(TransferFiles, ExistingDirectoriesCountAsMade) {
   EXPECT_FALSE(drive.Exists("APP/BIN"));
 }
 
+// A directory's DOS path may be longer than a current directory can be (127
+// characters): a relative destination below a deep current directory. Made
+// once, it is still found the second time.
+TEST(TransferFiles, DeepExistingDirectoryCountsAsMade) {
+  test_support::TempDir drive;
+  const std::string deep = std::string(60, 'a') + "/" + std::string(58, 'b');  // C:\aaa...\bbb... is 122
+  drive.MakeDirs(deep);
+  drive.Write(deep + "/vlinstal.log",
+              Script({"[install info]", "datafile=setup.pak", "[install info end]", "[installscript]", "create dir",
+                      "bin", "create dir", "bin", "bin\\x", "1", "[installscript end]"}));
+  drive.Write(deep + "/setup.pak", "x");
+  const auto outcome = test_support::RunWhole("C=" + drive.Path(), drive / deep, "APP\r");
+  EXPECT_EQ(Message(outcome.video), kComplete);
+  EXPECT_EQ(drive.Read(deep + "/APP/bin/x"), "x");
+}
+
 // Only a drive root goes without a separator: a typed APP or C:A must not
 // glue the names onto the folder's own name.
 TEST(TransferFiles, SeparatorBetweenDestinationAndNames) {
