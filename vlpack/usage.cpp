@@ -21,7 +21,8 @@ std::string Usage(const std::string& command) {
   if (command == "check") return check;
   if (command == "list") return list;
   return "vlpack: makes and inspects vlinstal packages.\n\n" + build + "\n" + check + "\n" + list +
-         "\nExit codes: 0 success, 1 failure or errors found, 2 wrong usage.\n";
+         "\nvlpack COMMAND --help shows one command's usage, vlpack --version the version.\n"
+         "Exit codes: 0 success, 1 failure or errors found, 2 wrong usage.\n";
 }
 
 }  // namespace vlpack

@@ -167,4 +167,17 @@ INSTANTIATE_TEST_SUITE_P(
                    "lies inside the source folder"}),
     [](const testing::TestParamInfo<Invocation>& info) { return std::string(info.param.name); });
 
+TEST(VlpackCommandLine, HelpGoesToStandardOutputAndSucceeds) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--help"}, {"build", "--help"}, {"check", "-h"}, {"list", "x", "--help"}}) {
+    TempDir io;
+    std::string command = vlpack_test::ShellQuoted(vlpack_test::VlpackPath());
+    for (const std::string& arg : args) command += " " + vlpack_test::ShellQuoted(arg);
+    const auto run = vlpack_test::RunShell(io, io.Path(), command);
+    EXPECT_EQ(run.exitCode, 0) << args.front();
+    EXPECT_TRUE(run.out.starts_with("usage: vlpack ") || run.out.starts_with("vlpack: makes")) << run.out;
+    EXPECT_EQ(run.err, "");
+  }
+}
+
 }  // namespace
