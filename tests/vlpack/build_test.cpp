@@ -167,7 +167,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "lies inside the source folder"}),
     [](const testing::TestParamInfo<Invocation>& info) { return std::string(info.param.name); });
 
-TEST(VlpackCommandLine, HelpGoesToStandardOutputAndSucceeds) {
+TEST(VlpackUsage, HelpGoesToStandardOutputAndSucceeds) {
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{"--help"}, {"build", "--help"}, {"check", "-h"}, {"list", "x", "--help"}}) {
     TempDir io;
