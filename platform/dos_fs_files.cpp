@@ -28,10 +28,9 @@ DosHandle DeviceHandle(Device device) {
 // Opens the last name of a resolved path; a named pipe or device node on the
 // host must never block the open, so O_NONBLOCK is dropped only once the file
 // is known to be a regular one.
-DosError OpenRegular(const Resolved& where, int flags, int& fd) {
+DosError OpenRegular(const Resolved& where, int flags, int& fd, struct stat& info) {
   fd = openat(where.folder.Get(), where.leaf.c_str(), flags | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0666);
   if (fd < 0) return DosErrorFromHost(errno, dos::kAccessDenied);
-  struct stat info {};
   if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
     close(fd);
     fd = -1;
@@ -39,6 +38,15 @@ DosError OpenRegular(const Resolved& where, int flags, int& fd) {
   }
   fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   return dos::kOk;
+}
+
+// Makes a file that is not there yet. Made with O_EXCL, it is a new, empty,
+// regular file of this run: its kind needs no asking, and it is none of the
+// files the run reads. False when the name turned up meanwhile (EEXIST), or
+// when the folder refuses: fd is then -1 and the usual open decides.
+bool CreateNew(const Resolved& where, int& fd) {
+  fd = openat(where.folder.Get(), where.leaf.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  return fd >= 0;
 }
 
 // Cuts the file at the first byte 26 among its last 128 bytes.
@@ -82,8 +90,9 @@ DosError DosFs::OpenRead(std::string_view name, DosHandle& out) {
   if (!where.exists) return dos::kFileNotFound;
   if (!S_ISREG(where.info.st_mode)) return dos::kAccessDenied;
   int fd = -1;
-  if (const DosError error = OpenRegular(where, O_RDONLY, fd)) return error;
-  impl_->Track(fd, true);
+  struct stat info {};
+  if (const DosError error = OpenRegular(where, O_RDONLY, fd, info)) return error;
+  impl_->Track(fd, info, true);
   out.fd = fd;
   out.drive = where.hostDrive;
   out.readable = true;
@@ -99,24 +108,26 @@ DosError DosFs::Create(std::string_view name, DosHandle& out) {
     return dos::kOk;
   }
   if (where.exists && !S_ISREG(where.info.st_mode)) return dos::kAccessDenied;
-  // Opened without truncating: a file this run is reading (the script, the
-  // pack) must come through untouched.
   int fd = -1;
-  if (const DosError error = OpenRegular(where, O_WRONLY | O_CREAT, fd)) return error;
+  struct stat info {};
+  const bool made = !where.exists && CreateNew(where, fd);
+  if (!made) {
+    if (const DosError error = OpenRegular(where, O_WRONLY | O_CREAT, fd, info)) return error;
+  }
   if (!where.exists) impl_->names.Added(where.folder.Get(), where.leaf);
   impl_->changed.set(static_cast<std::size_t>(where.hostDrive));
-  struct stat info {};
-  fstat(fd, &info);
-  if (impl_->OpenForReading(info.st_dev, info.st_ino)) {
+  // Opened without truncating: a file this run is reading (the script, the
+  // pack) must come through untouched. A file just made is neither.
+  if (!made && impl_->OpenForReading(info.st_dev, info.st_ino)) {
     close(fd);
     return dos::kAccessDenied;
   }
-  if (info.st_size != 0 && ftruncate(fd, 0) != 0) {
+  if (!made && info.st_size != 0 && ftruncate(fd, 0) != 0) {
     const int reason = errno;
     close(fd);
     return DosErrorFromHost(reason, dos::kAccessDenied);
   }
-  impl_->Track(fd, false);
+  impl_->Track(fd, info, false);
   out.fd = fd;
   out.drive = where.hostDrive;
   out.writable = true;
@@ -134,7 +145,8 @@ DosError DosFs::OpenAppend(std::string_view name, DosHandle& out) {
   if (!where.exists) return dos::kFileNotFound;
   if (!S_ISREG(where.info.st_mode)) return dos::kAccessDenied;
   int fd = -1;
-  if (const DosError error = OpenRegular(where, O_RDWR, fd)) return error;
+  struct stat info {};
+  if (const DosError error = OpenRegular(where, O_RDWR, fd, info)) return error;
   bool cut = false;
   DosError error = CutAtEndMark(fd, cut);
   if (cut) impl_->changed.set(static_cast<std::size_t>(where.hostDrive));
@@ -143,7 +155,7 @@ DosError DosFs::OpenAppend(std::string_view name, DosHandle& out) {
     close(fd);
     return error;
   }
-  impl_->Track(fd, false);
+  impl_->Track(fd, info, false);
   out.fd = fd;
   out.drive = where.hostDrive;
   out.readable = true;

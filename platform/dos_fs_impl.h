@@ -72,9 +72,9 @@ struct DosFs::Impl {
   // or 5 (a link leading outside every mapped folder).
   DosError Resolve(int currentDrive, std::string_view name, bool followLast, Resolved& out);
 
-  // Remembers a host descriptor this DosFs opened, for Create's check and
-  // for closing at the end of the run.
-  void Track(int fd, bool reader);
+  // Remembers a host descriptor this DosFs opened (info: its fstat), for
+  // Create's check and for closing at the end of the run.
+  void Track(int fd, const struct stat& info, bool reader);
   bool OpenForReading(dev_t dev, ino_t ino) const;
 };
 

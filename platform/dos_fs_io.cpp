@@ -1,6 +1,5 @@
 // Reading, writing and copying the bytes of open files and devices.
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -27,11 +26,6 @@ DosError WriteAll(int fd, const std::uint8_t* bytes, std::size_t count, std::siz
     written += static_cast<std::size_t>(done);
   }
   return dos::kOk;
-}
-
-bool IsRegular(int fd) {
-  struct stat info {};
-  return fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
 }
 
 }  // namespace
@@ -83,8 +77,9 @@ DosError DosFs::Copy(DosHandle& from, DosHandle& to, std::uint64_t count, std::u
   if (count == 0) return dos::kOk;
   if (!to.IsDevice()) impl_->changed.set(static_cast<std::size_t>(to.drive));
 
-  // The kernel moves the bytes itself where both ends are plain files.
-  bool kernelCopy = !from.IsDevice() && !to.IsDevice() && IsRegular(from.fd) && IsRegular(to.fd);
+  // The kernel moves the bytes itself where both ends are files: every
+  // descriptor here was opened as a regular file.
+  bool kernelCopy = !from.IsDevice() && !to.IsDevice();
   while (kernelCopy && copied < count) {
     const std::size_t chunk = static_cast<std::size_t>(std::min<std::uint64_t>(count - copied, kCopyBlock * 64));
     const ssize_t done = copy_file_range(from.fd, nullptr, to.fd, nullptr, chunk, 0);
@@ -96,10 +91,7 @@ DosError DosFs::Copy(DosHandle& from, DosHandle& to, std::uint64_t count, std::u
     }
     // Not offered between these two files: the buffer below does it, from
     // where the kernel stopped.
-    if (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP || errno == EBADF) {
-      kernelCopy = false;
-      break;
-    }
+    if (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP || errno == EBADF) break;
     return DosErrorFromHost(errno, dos::kDiskWriteError);
   }
   if (copied == count) return dos::kOk;

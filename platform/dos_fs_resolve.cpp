@@ -195,9 +195,7 @@ DosError DosFs::Impl::Resolve(int currentDrive, std::string_view name, bool foll
   return dos::kOk;
 }
 
-void DosFs::Impl::Track(int fd, bool reader) {
-  struct stat info {};
-  fstat(fd, &info);
+void DosFs::Impl::Track(int fd, const struct stat& info, bool reader) {
   open[fd] = OpenFile{info.st_dev, info.st_ino, reader};
 }
 

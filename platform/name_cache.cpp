@@ -55,9 +55,7 @@ void NameCache::Read(int folderFd, Folder& folder) {
   names_ += folder.names.size();
 }
 
-NameCache::Folder* NameCache::Cached(int folderFd) {
-  struct stat info {};
-  if (fstat(folderFd, &info) != 0) return nullptr;
+NameCache::Folder* NameCache::Cached(const struct stat& info) {
   const auto it = folders_.find(Key{info.st_dev, info.st_ino});
   return it == folders_.end() ? nullptr : &it->second;
 }
@@ -82,9 +80,7 @@ NameCache::Folder* NameCache::Current(int folderFd) {
   return &it->second;
 }
 
-void NameCache::Restamp(int folderFd, Folder& folder) {
-  struct stat info {};
-  if (fstat(folderFd, &info) != 0) return;
+void NameCache::Restamp(const struct stat& info, Folder& folder) {
   folder.stamp = info.st_mtim;
   folder.size = info.st_size;
 }
@@ -106,35 +102,40 @@ std::optional<std::string> NameCache::Find(int folderFd, std::string_view dosNam
   return entry.host;
 }
 
+// One look at the folder, after the change, both finds its table and stamps it.
 void NameCache::Added(int folderFd, const std::string& hostName) {
-  Folder* folder = Cached(folderFd);
+  struct stat info {};
+  if (fstat(folderFd, &info) != 0) return;
+  Folder* folder = Cached(info);
   if (folder == nullptr || !folder->listed) return;
   if (const auto upper = UpperDosForm(hostName)) {
     const std::size_t before = folder->names.size();
     Insert(*folder, *upper, hostName);
     names_ += folder->names.size() - before;
   }
-  Restamp(folderFd, *folder);
+  Restamp(info, *folder);
 }
 
 void NameCache::Removed(int folderFd, const std::string& hostName) {
-  Folder* folder = Cached(folderFd);
+  struct stat info {};
+  if (fstat(folderFd, &info) != 0) return;
+  Folder* folder = Cached(info);
   if (folder == nullptr || !folder->listed) return;
   const auto upper = UpperDosForm(hostName);
   if (!upper) {
-    Restamp(folderFd, *folder);
+    Restamp(info, *folder);
     return;
   }
   const auto it = folder->names.find(*upper);
   if (it == folder->names.end()) {
-    Restamp(folderFd, *folder);
+    Restamp(info, *folder);
   } else if (it->second.several) {
     // Another spelling stays; which one comes first is the folder's to say.
     folder->stamp = timespec{};
   } else {
     folder->names.erase(it);
     --names_;
-    Restamp(folderFd, *folder);
+    Restamp(info, *folder);
   }
 }
 

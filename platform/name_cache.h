@@ -6,6 +6,7 @@
 // keep the tables in step; a folder changed from outside (its modification
 // time or size moved) is read anew.
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <ctime>
@@ -49,8 +50,8 @@ class NameCache {
   using Key = std::pair<dev_t, ino_t>;
 
   Folder* Current(int folderFd);
-  Folder* Cached(int folderFd);
-  void Restamp(int folderFd, Folder& folder);
+  Folder* Cached(const struct stat& info);
+  static void Restamp(const struct stat& info, Folder& folder);
   void Read(int folderFd, Folder& folder);
   static void Insert(Folder& folder, const std::string& upper, const std::string& host);
 
