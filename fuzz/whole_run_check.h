@@ -74,7 +74,7 @@ inline std::int64_t LargestSizes(std::string_view script) {
 // here with a message instead of hanging.
 class CountedInput final : public platform::InputSource {
  public:
-  CountedInput(std::string keys) : limit_(4096 + 64 * keys.size()), inner_(platform::MemoryInput(std::move(keys))) {}
+  explicit CountedInput(std::string keys) : limit_(4096 + 64 * keys.size()), inner_(platform::MemoryInput(std::move(keys))) {}
   Result Read(std::uint8_t* buffer, std::size_t capacity, int timeoutMs) override {
     if (++reads_ > limit_) {
       std::fprintf(stderr, "whole run: %zu waits for input; the run does not end\n", reads_);

@@ -93,7 +93,7 @@ void Presenter::PaintCells(std::string& out, const VideoMemory& video) {
   const int columns = std::min(columns_, kColumns);
   for (int row = 0; row < rows; ++row) {
     for (int column = 0; column < columns; ++column) {
-      const std::size_t index = static_cast<std::size_t>(row * kColumns + column);
+      const auto index = static_cast<std::size_t>(row) * kColumns + static_cast<std::size_t>(column);
       const Cell& wanted = video.cells[index];
       if (valid_ && shown_[index] == wanted) continue;
       MoveTo(out, column, row);

@@ -28,8 +28,11 @@ struct VideoMemory {
   // Beeps asked for so far (byte 7); the presenter rings the bell for each new one.
   unsigned beeps = 0;
 
-  Cell& At(int column0, int row0) { return cells[static_cast<std::size_t>(row0 * kColumns + column0)]; }
-  const Cell& At(int column0, int row0) const { return cells[static_cast<std::size_t>(row0 * kColumns + column0)]; }
+  Cell& At(int column0, int row0) { return cells[Index(column0, row0)]; }
+  const Cell& At(int column0, int row0) const { return cells[Index(column0, row0)]; }
+  static std::size_t Index(int column0, int row0) {
+    return static_cast<std::size_t>(row0) * kColumns + static_cast<std::size_t>(column0);
+  }
 };
 
 }  // namespace platform

@@ -9,7 +9,6 @@
 namespace e2e {
 namespace {
 
-using test_support::AnsiScreen;
 using test_support::kTerminalColours;
 
 std::string Capture(InstallerPane& pane) { return pane.Tmux().CaptureText(); }

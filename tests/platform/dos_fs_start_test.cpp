@@ -43,7 +43,8 @@ TEST(DosFsStart, CurrentDriveIsTheLongestMatchAndOthersStartAtTheirRoot) {
 
 TEST(DosFsStart, RefusesACurrentDirectoryDosCannotName) {
   const std::string longName(60, 'x');
-  for (const std::string& cwd : std::vector<std::string>{"elsewhere", "c/\xE6\x97\xA5", "c/a*b", "c/a:b", "c/a\\b", "c/" + longName + "/" + longName + "/abc"}) {
+  const std::string tooDeep = "c/" + longName + "/" + longName + "/abc";
+  for (const std::string& cwd : std::vector<std::string>{"elsewhere", "c/\xE6\x97\xA5", "c/a*b", "c/a:b", "c/a\\b", tooDeep}) {
     TempDir temp;
     std::string error;
     EXPECT_FALSE(StartIn(temp, cwd, error)) << cwd;

@@ -200,6 +200,7 @@ TEST(DosFsFiles, CopyMovesBytesAndStopsAtTheSourceEnd) {
   for (std::size_t i = 0; i < pack.size(); ++i) pack[i] = static_cast<char>(i * 7 % 251);
   d.temp.Write("c/setup.pak", pack);
   auto& fs = d.Fs();
+  constexpr std::uint64_t kTwoMiB = 2 << 20;
   const struct {
     const char* target;
     const char* host;  // nullptr for a device
@@ -207,8 +208,8 @@ TEST(DosFsFiles, CopyMovesBytesAndStopsAtTheSourceEnd) {
     std::uint64_t copied;
   } cases[] = {
       {"d:\\one.bin", "d/one.bin", 10, 10},
-      {"two.bin", "c/two.bin", 2 * 1024 * 1024, 2 * 1024 * 1024},
-      {"three.bin", "c/three.bin", 2 * 1024 * 1024, pack.size() - 10 - 2 * 1024 * 1024},  // runs past the end
+      {"two.bin", "c/two.bin", kTwoMiB, kTwoMiB},
+      {"three.bin", "c/three.bin", kTwoMiB, pack.size() - 10 - kTwoMiB},  // runs past the end
       {"nul", nullptr, 5, 0},
   };
   platform::DosHandle from;

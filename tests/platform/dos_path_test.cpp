@@ -50,7 +50,7 @@ TEST(DosPath, TakesPathsApartAsDosDoes) {
 
 TEST(DosPath, RefusesControlBytesWildcardsAndStrayColons) {
   const platform::CurrentDirs dirs;
-  for (const char* text : {"a*b", "a?b", "a<b", "a>b", "a|b", "a\"b", "a\x01" "b", "a\tb", "ab:c", "c:\\a:b",
+  for (const char* text : {"a*b", "a?b", "a<b", "a>b", "a|b", "a\"b", "a\001b", "a\tb", "ab:c", "c:\\a:b",
                            "x.txt:", "1:\\x", ":", "C:\\sub\\a\x1f"}) {
     DosPath path;
     EXPECT_EQ(platform::ParseDosPath(text, 2, dirs, path), dos::kPathNotFound) << text;

@@ -30,7 +30,7 @@ struct TerminalModel {
   std::vector<std::string> faults;
 
   TerminalModel(int c, int r) : columns(c), rows(r), cells(static_cast<std::size_t>(c * r)) {}
-  Cell& At(int c, int r) { return cells[static_cast<std::size_t>(r * columns + c)]; }
+  Cell& At(int c, int r) { return cells[static_cast<std::size_t>(r) * columns + static_cast<std::size_t>(c)]; }
 
   void Feed(const std::string& bytes) {
     std::size_t i = 0;

@@ -68,7 +68,6 @@ void ApplySgr(Pen& pen, const std::vector<int>& p) {
     if (n == 0) pen = Pen{};
     else if (n == 5 || n == 6) pen.blink = true;
     else if (n == 25) pen.blink = false;
-    else if ((n >= 1 && n <= 4) || (n >= 7 && n <= 9)) pen.foreignMode = true;
     else if (n >= 21 && n <= 29) pen.foreignMode = false;
     else if (n >= 30 && n <= 37) pen.foreground = AnsiToPc(n - 30);
     else if (n >= 90 && n <= 97) pen.foreground = AnsiToPc(n - 90) + 8;
@@ -78,7 +77,7 @@ void ApplySgr(Pen& pen, const std::vector<int>& p) {
     else if (n == 49) pen.background = kDefault;
     else if (n == 38) pen.foreground = ExtendedColour(p, i);
     else if (n == 48) pen.background = ExtendedColour(p, i);
-    else pen.foreignMode = true;
+    else pen.foreignMode = true;  // bold, underline, reverse and the rest: not the installer's
   }
 }
 
@@ -148,10 +147,12 @@ AnsiScreen::AnsiScreen(int columns, int rows)
     : columns_(columns), rows_(rows), cells_(static_cast<std::size_t>(columns * rows)) {}
 
 const ScreenCell& AnsiScreen::At(int column, int row) const {
-  return cells_.at(static_cast<std::size_t>((row - 1) * columns_ + (column - 1)));
+  const int index = (row - 1) * columns_ + (column - 1);  // negative ones become huge and are refused
+  return cells_.at(static_cast<std::size_t>(index));
 }
 ScreenCell& AnsiScreen::At(int column, int row) {
-  return cells_.at(static_cast<std::size_t>((row - 1) * columns_ + (column - 1)));
+  const int index = (row - 1) * columns_ + (column - 1);  // negative ones become huge and are refused
+  return cells_.at(static_cast<std::size_t>(index));
 }
 
 AnsiScreen AnsiScreen::Parse(std::string_view capture, int columns, int rows) {
