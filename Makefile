@@ -43,7 +43,7 @@ asan-test: deps
 	@scripts/asan-test $(ASAN_BUILD) $(JOBS)
 
 tidy: build
-	@scripts/tidy $(BUILD) $(JOBS)
+	@scripts/tidy $(BUILD) $(JOBS) $(FUZZ_BUILD)
 
 fuzz-build:
 	@scripts/ensure-deps fuzz
