@@ -2,8 +2,8 @@
 // moves, addini files, the pack's name and the typed destination, with "..",
 // a drive root in front, and symbolic links inside drive C: that point out
 // of it. None of them may create, change or reveal anything outside the
-// mapped folders; the folders around the drives are compared byte for byte
-// before and after.
+// mapped folders; everything around the drives (the folder beside them and
+// the two folders above them) is compared byte for byte before and after.
 
 #include <filesystem>
 #include <fstream>
@@ -23,31 +23,43 @@ using test_support::TempDir;
 
 constexpr const char* kSecret = "TOP-SECRET-42";
 
-// <root>/c is C: and the current directory, <root>/d is D:, and
-// <root>/outside lies beside them, reachable only through the links.
+// <root>/up/here/c is C: and the current directory, <root>/up/here/d is D:,
+// and <root>/up/here/outside lies beside them, reachable only through the
+// links. A climb of two or three levels out of C: would land in here/ or up/,
+// where the listing sees it.
 struct Drives {
   TempDir root;
+  std::string here = root / "up/here";
   Drives() {
-    root.Write("outside/secret.txt", kSecret);
-    root.Write("outside/setup.ini", std::string("[outside]\r\n") + kSecret + "\r\n");
-    root.Write("c/setup.pak", "abcdefghij");
-    root.Write("c/config/setup.ini", "[setup]\r\n");
-    root.MakeDirs("c/docs");
-    root.MakeDirs("d");
-    fs::create_directory_symlink("../outside", root / "c/link");
-    fs::create_directory_symlink(root / "outside", root / "c/abslink");
-    fs::create_symlink("../outside/secret.txt", root / "c/filelink");
-    fs::create_symlink("../outside/setup.ini", root / "c/inilink");
+    root.Write("up/above.txt", "above\r\n");
+    root.Write("up/here/outside/secret.txt", kSecret);
+    root.Write("up/here/outside/setup.ini", std::string("[outside]\r\n") + kSecret + "\r\n");
+    root.Write("up/here/c/setup.pak", "abcdefghij");
+    root.Write("up/here/c/config/setup.ini", "[setup]\r\n");
+    root.MakeDirs("up/here/c/docs");
+    root.MakeDirs("up/here/d");
+    fs::create_directory_symlink("../outside", here + "/c/link");
+    fs::create_directory_symlink(here + "/outside", here + "/c/abslink");
+    fs::create_symlink("../outside/secret.txt", here + "/c/filelink");
+    fs::create_symlink("../outside/setup.ini", here + "/c/inilink");
   }
   test_support::RunOutcome Install(const std::string& script, const std::string& keys) {
-    root.Write("c/vlinstal.log", script);
-    return test_support::RunWhole("C=" + (root / "c") + ";D=" + (root / "d"), root / "c", keys);
+    root.Write("up/here/c/vlinstal.log", script);
+    return test_support::RunWhole("C=" + here + "/c;D=" + here + "/d", here + "/c", keys);
+  }
+  // Everything below the temporary folder except what lies inside the drives.
+  vlfuzz::TreeSnapshot AroundTheDrives() const {
+    auto tree = vlfuzz::Snapshot(root.Path());
+    std::erase_if(tree, [](const auto& entry) {
+      return entry.first.rfind("up/here/c/", 0) == 0 || entry.first.rfind("up/here/d/", 0) == 0;
+    });
+    return tree;
   }
   // Every file of the drives that holds the secret's bytes, links not followed.
   std::string Revealed() const {
     std::string found;
-    for (const char* drive : {"c", "d"})
-      for (const auto& entry : fs::recursive_directory_iterator(root / drive)) {
+    for (const char* drive : {"/c", "/d"})
+      for (const auto& entry : fs::recursive_directory_iterator(here + drive)) {
         if (!entry.is_regular_file() || entry.is_symlink()) continue;
         std::ifstream in(entry.path(), std::ios::binary);
         std::ostringstream bytes;
@@ -81,6 +93,11 @@ TEST(ConfinementTest, NothingOutsideTheDrivesIsCreatedChangedOrRevealed) {
       {"file entry down a link and back up", Entries({"link\\..\\link\\x", "3"}), "C:\\\r"},
       {"directory entry through a link", Entries({"create dir", "link\\newdir", "b", "1"}), "C:\\\r"},
       {"directory entry climbing", Entries({"create dir", "..\\..\\newdir", "b", "1"}), "C:\\APP\r"},
+      {"directory entry from the root up", Entries({"create dir", "C:\\..\\..\\newdir", "b", "1"}), "C:\\APP\r"},
+      {"directory entry up three levels", Entries({"create dir", "..\\..\\..\\x", "b", "1"}), "C:\\APP\r"},
+      {"move of the file beside the drive", User({"move:..\\outside\\secret.txt,c:\\docs;"}), "C:\\APP\r"},
+      {"move from the root up", User({"move:C:\\..\\..\\here\\outside\\secret.txt,c:\\docs;"}), "C:\\APP\r"},
+      {"move up three levels", User({"move:%installdir+a.txt,..\\..\\..\\x;"}), "C:\\APP\r"},
       {"move out of a link", User({"move:link\\secret.txt,c:\\docs;"}), "C:\\APP\r"},
       {"move of a file link", User({"move:filelink,c:\\docs;"}), "C:\\APP\r"},
       {"move into a link", User({"move:%installdir+a.txt,c:\\link;"}), "C:\\APP\r"},
@@ -89,6 +106,9 @@ TEST(ConfinementTest, NothingOutsideTheDrivesIsCreatedChangedOrRevealed) {
       {"addini through a link", User({"addini:link\\setup.ini,x=1;"}), "C:\\APP\r"},
       {"addini onto a file link", User({"addini:c:\\inilink,x=1;"}), "C:\\APP\r"},
       {"addini climbing", User({"addini:..\\..\\outside\\setup.ini,x=1;"}), "C:\\APP\r"},
+      {"addini of the file beside the drive", User({"addini:..\\outside\\setup.ini,x=1;"}), "C:\\APP\r"},
+      {"addini from the root up", User({"addini:C:\\..\\..\\x.ini,x=1;"}), "C:\\APP\r"},
+      {"addini up three levels", User({"addini:..\\..\\..\\x.ini,x=1;"}), "C:\\APP\r"},
       {"pack through a link", Script({"datafile=link\\secret.txt", "totalbytes=13"}, {"copy.txt", "13"}), "C:\\\r"},
       {"pack through a file link", Script({"datafile=filelink", "totalbytes=13"}, {"copy.txt", "13"}), "C:\\\r"},
       {"destination through a link", Entries({"x", "3"}), "C:\\link\\NEW\r"},
@@ -98,22 +118,16 @@ TEST(ConfinementTest, NothingOutsideTheDrivesIsCreatedChangedOrRevealed) {
   for (const Climb& climb : climbs) {
     SCOPED_TRACE(climb.name);
     Drives drives;
-    const auto outsideBefore = vlfuzz::Snapshot(drives.root / "outside");
+    const auto aroundBefore = drives.AroundTheDrives();
     const auto linksBefore = vlfuzz::LinkTargets(vlfuzz::Snapshot(drives.root.Path()));
     const auto outcome = drives.Install(climb.script, climb.keys);
     EXPECT_EQ(outcome.exitCode, 0) << fault::ScreenText(outcome);
 
-    EXPECT_EQ(vlfuzz::Difference(outsideBefore, vlfuzz::Snapshot(drives.root / "outside")), "");
+    EXPECT_EQ(vlfuzz::Difference(aroundBefore, drives.AroundTheDrives()), "");
     EXPECT_EQ(drives.Revealed(), "");
     // No link was made or retargeted (a move may carry one elsewhere in its
-    // drive); nothing new appeared beside the drives.
+    // drive).
     EXPECT_EQ(vlfuzz::LinkTargets(vlfuzz::Snapshot(drives.root.Path())), linksBefore);
-    std::string strays;
-    for (const auto& entry : fs::directory_iterator(drives.root.Path())) {
-      const std::string name = entry.path().filename().string();
-      if (name != "c" && name != "d" && name != "outside") strays += name + " ";
-    }
-    EXPECT_EQ(strays, "");
   }
 }
 
@@ -123,7 +137,7 @@ TEST(ConfinementTest, ClimbingAboveTheRootStaysAtTheRoot) {
   Drives drives;
   const auto outcome = drives.Install(Entries({"..\\..\\..\\x", "3"}), "C:\\APP\r");
   EXPECT_TRUE(fault::Shows(fault::ScreenText(outcome), fault::kComplete)) << fault::ScreenText(outcome);
-  EXPECT_EQ(drives.root.Read("c/x"), "abc");
+  EXPECT_EQ(drives.root.Read("up/here/c/x"), "abc");
 }
 
 }  // namespace

@@ -2,6 +2,12 @@
 // systems: the run stops with its message and exit code 0, and what was on
 // the drive before stays as it was.
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "fuzz/tree_snapshot.h"
@@ -51,6 +57,44 @@ TEST(FaultDiskTest, FullDiskStopsAtTheNextEntryAndKeepsWhatWasThere) {
   EXPECT_LT(big.size(), 400000U);
   EXPECT_EQ(big, pack.substr(20000, big.size()));
   EXPECT_FALSE(drives.root.Exists("d/APP/after.txt"));
+}
+
+// Fills the file system that holds the folder until not one byte more fits.
+void FillUp(const std::string& folder) {
+  const int fd = open((folder + "/filler").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  ASSERT_GE(fd, 0);
+  const std::string block(4096, 'f');
+  while (write(fd, block.data(), block.size()) > 0) {
+  }
+  while (write(fd, "f", 1) > 0) {
+  }
+  EXPECT_EQ(errno, ENOSPC);
+  close(fd);
+}
+
+// An append that finds no room writes nothing, and the rest of the user
+// script still runs: the file it was aimed at keeps exactly its bytes.
+TEST(FaultDiskTest, AppendOnAFullDiskKeepsTheFileAsItWas) {
+  TwoDrives drives;
+  const std::string why = fault::WhyNoMounts(drives.d);
+  if (!why.empty()) GTEST_SKIP() << why;
+  fault::Mount disk;
+  ASSERT_TRUE(fault::Mount::Tmpfs(disk, drives.d, "16k")) << disk.Why();
+  const std::string ini = "[full]\r\n" + std::string(4096 - 8, ';');  // exactly one page
+  drives.root.Write("d/full.ini", ini);
+  FillUp(drives.d);
+  drives.root.Write("c/other.ini", "[other]\r\n");
+  drives.root.Write("c/setup.pak", "ab");
+  drives.root.Write("c/vlinstal.log", Script({"datafile=setup.pak", "totalbytes=2"}, {"a.txt", "2"},
+                                              {"addini:d:\\full.ini,path=%installdir;",
+                                               "addini:c:\\other.ini,path=%installdir;"}));
+
+  const auto outcome = test_support::RunWhole(drives.Table(), drives.c, "C:\\APP\r");
+  const std::string screen = fault::ScreenText(outcome);
+  EXPECT_EQ(outcome.exitCode, 0);
+  EXPECT_TRUE(fault::Shows(screen, fault::kComplete)) << screen;
+  EXPECT_EQ(drives.root.Read("d/full.ini"), ini);
+  EXPECT_EQ(drives.root.Read("c/other.ini"), "[other]\r\npath=C:\\APP\r\n");
 }
 
 TEST(FaultDiskTest, ReadOnlyFileSystemRefusesEveryChangeWithoutLosingAByte) {
