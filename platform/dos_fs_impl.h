@@ -15,6 +15,7 @@
 
 #include "platform/dos_fs.h"
 #include "platform/dos_path.h"
+#include "platform/folder_walks.h"
 #include "platform/name_cache.h"
 
 namespace platform {
@@ -44,7 +45,7 @@ struct Resolved {
   int hostDrive = 0;                  // the drive whose folder holds the result (links may lead across)
   Device device = Device::kNone;      // a device name: nothing else is set
   std::vector<std::string> dosNames;  // from the drive's root, spelled as found on disk
-  UniqueFd folder;                    // O_PATH descriptor of the holding folder
+  SharedFd folder;                    // O_PATH descriptor of the holding folder
   std::string folderPath;             // its host path
   std::string leaf;                   // "." when the path is a drive's root folder
   bool exists = false;
@@ -58,6 +59,7 @@ struct DosFs::Impl {
   std::array<UniqueFd, 26> roots;  // O_PATH descriptors of the mapped folders
   CurrentDirs currentDirs;
   NameCache names;
+  FolderWalks walks;
   struct OpenFile {
     dev_t dev = 0;
     ino_t ino = 0;

@@ -20,7 +20,7 @@ constexpr int kFolderFlags = O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 
 // A host folder during the walk: its descriptor, its path and its drive.
 struct Place {
-  UniqueFd fd;
+  SharedFd fd;
   std::string path;
   int drive = 0;
 };
@@ -63,7 +63,7 @@ std::vector<std::string> SplitHost(const std::string& rest) {
 DosError Descend(Place& place, const std::string& name) {
   const int fd = openat(place.fd.Get(), name.c_str(), kFolderFlags);
   if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? dos::kPathNotFound : dos::kAccessDenied;
-  place.fd = UniqueFd(fd);
+  place.fd = SharedFd(fd);
   place.path = Join(place.path, name);
   return dos::kOk;
 }
@@ -113,7 +113,7 @@ DosError Follow(const DriveTable& drives, const std::array<UniqueFd, 26>& roots,
   std::vector<std::string> parts = SplitHost(rest);
   if (!leaf.empty()) parts.push_back(leaf);
 
-  Place place{UniqueFd(openat(roots[static_cast<std::size_t>(drive)].Get(), ".", kFolderFlags)),
+  Place place{SharedFd(openat(roots[static_cast<std::size_t>(drive)].Get(), ".", kFolderFlags)),
               drives.folders[static_cast<std::size_t>(drive)], drive};
   if (!place.fd.Valid()) return dos::kAccessDenied;
   out.leaf = ".";
@@ -132,6 +132,86 @@ DosError Follow(const DriveTable& drives, const std::array<UniqueFd, 26>& roots,
   return dos::kOk;
 }
 
+// What the walk of a path uses of the file system.
+struct Walker {
+  NameCache& names;
+  FolderWalks& walks;
+  const DriveTable& drives;
+  const std::array<UniqueFd, 26>& roots;
+};
+
+// One name of a path in the folder reached so far: a folder on the way is
+// entered (kept becomes false when that took a link); the last name fills out.
+DosError Step(const Walker& impl, const std::string& dosName, bool last, bool followLast, Resolved& out, Place& place,
+              bool& kept) {
+  const auto host = impl.names.Find(place.fd.Get(), dosName);
+  struct stat info {};
+  if (!host || fstatat(place.fd.Get(), host->c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (!last) return dos::kPathNotFound;
+    out.dosNames.push_back(dosName);
+    out.leaf = Cp437ToUtf8(dosName);
+    out.exists = false;
+    return dos::kOk;
+  }
+  out.dosNames.push_back(Utf8ToCp437(*host).value_or(dosName));
+  if (S_ISLNK(info.st_mode) && (!last || followLast)) {
+    kept = false;
+    Resolved target;
+    if (const DosError error = Follow(impl.drives, impl.roots, place, *host, target)) return error;
+    if (last) {
+      place = Place{std::move(target.folder), target.folderPath, target.hostDrive};
+      out.leaf = target.leaf;
+      out.exists = target.exists;
+      out.info = target.info;
+      return dos::kOk;
+    }
+    if (!target.exists || !S_ISDIR(target.info.st_mode)) return dos::kPathNotFound;
+    place = Place{std::move(target.folder), target.folderPath, target.hostDrive};
+    if (!target.IsRoot() && Descend(place, target.leaf) != dos::kOk) return dos::kAccessDenied;
+    return dos::kOk;
+  }
+  if (last) {
+    out.leaf = *host;
+    out.exists = true;
+    out.info = info;
+    return dos::kOk;
+  }
+  if (!S_ISDIR(info.st_mode)) return dos::kPathNotFound;
+  return Descend(place, *host);
+}
+
+// The folders of a path, all its names but the last, from a walk kept from
+// before or by a new walk from the drive's root, which is then kept.
+DosError WalkFolders(const Walker& impl, const DosPath& path, Resolved& out, Place& place) {
+  const std::size_t count = path.names.size() - 1;
+  if (const FolderWalks::Walk* walk = impl.walks.Find(path.drive, path.names, count)) {
+    place = Place{walk->folder, walk->folderPath, path.drive};
+    out.dosNames = walk->found;
+    return dos::kOk;
+  }
+  const auto driveIndex = static_cast<std::size_t>(path.drive);
+  place = Place{SharedFd(openat(impl.roots[driveIndex].Get(), ".", kFolderFlags)), impl.drives.folders[driveIndex],
+                path.drive};
+  if (!place.fd.Valid()) return DosErrorFromHost(errno, dos::kPathNotFound);
+  FolderWalks::Walk walk;
+  bool keep = true;
+  for (std::size_t i = 0; i < count; ++i) {
+    struct stat before {};
+    keep = keep && fstat(place.fd.Get(), &before) == 0;
+    walk.above.push_back(FolderWalks::Above{place.fd, before.st_ctim});
+    if (const DosError error = Step(impl, path.names[i], false, true, out, place, keep)) return error;
+  }
+  if (keep) {
+    walk.drive = path.drive;
+    walk.asked.assign(path.names.begin(), path.names.begin() + static_cast<std::ptrdiff_t>(count));
+    walk.found = out.dosNames;
+    walk.folder = place.fd;
+    walk.folderPath = place.path;
+    impl.walks.Keep(std::move(walk));
+  }
+  return dos::kOk;
+}
+
 }  // namespace
 
 DosError DosFs::Impl::Resolve(int currentDrive, std::string_view name, bool followLast, Resolved& out) {
@@ -143,51 +223,18 @@ DosError DosFs::Impl::Resolve(int currentDrive, std::string_view name, bool foll
   out.device = path.device;
   if (path.device != Device::kNone) return dos::kOk;
 
-  const auto driveIndex = static_cast<std::size_t>(path.drive);
-  Place place{UniqueFd(openat(roots[driveIndex].Get(), ".", kFolderFlags)), drives.folders[driveIndex], path.drive};
-  if (!place.fd.Valid()) return DosErrorFromHost(errno, dos::kPathNotFound);
+  Place place;
   out.leaf = ".";
-  out.exists = fstat(place.fd.Get(), &out.info) == 0;
-  for (std::size_t i = 0; i < path.names.size(); ++i) {
-    const bool last = i + 1 == path.names.size();
-    const std::string& dosName = path.names[i];
-    const auto host = names.Find(place.fd.Get(), dosName);
-    struct stat info {};
-    if (!host || fstatat(place.fd.Get(), host->c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
-      if (!last) return dos::kPathNotFound;
-      out.dosNames.push_back(dosName);
-      out.leaf = Cp437ToUtf8(dosName);
-      out.exists = false;
-      break;
-    }
-    out.dosNames.push_back(Utf8ToCp437(*host).value_or(dosName));
-    if (S_ISLNK(info.st_mode) && (!last || followLast)) {
-      Resolved target;
-      if (const DosError error = Follow(drives, roots, place, *host, target)) return error;
-      if (last) {
-        out.folder = std::move(target.folder);
-        out.folderPath = target.folderPath;
-        out.hostDrive = target.hostDrive;
-        out.leaf = target.leaf;
-        out.exists = target.exists;
-        out.info = target.info;
-        return dos::kOk;
-      }
-      if (!target.exists || !S_ISDIR(target.info.st_mode)) return dos::kPathNotFound;
-      place.drive = target.hostDrive;
-      place.path = target.folderPath;
-      place.fd = std::move(target.folder);
-      if (!target.IsRoot() && Descend(place, target.leaf) != dos::kOk) return dos::kAccessDenied;
-      continue;
-    }
-    if (last) {
-      out.leaf = *host;
-      out.exists = true;
-      out.info = info;
-      break;
-    }
-    if (!S_ISDIR(info.st_mode)) return dos::kPathNotFound;
-    if (const DosError error = Descend(place, *host)) return error;
+  if (path.names.empty()) {
+    const auto driveIndex = static_cast<std::size_t>(path.drive);
+    place = Place{SharedFd(openat(roots[driveIndex].Get(), ".", kFolderFlags)), drives.folders[driveIndex], path.drive};
+    if (!place.fd.Valid()) return DosErrorFromHost(errno, dos::kPathNotFound);
+    out.exists = fstat(place.fd.Get(), &out.info) == 0;
+  } else {
+    const Walker walker{names, walks, drives, roots};
+    if (const DosError error = WalkFolders(walker, path, out, place)) return error;
+    bool unused = true;
+    if (const DosError error = Step(walker, path.names.back(), true, followLast, out, place, unused)) return error;
   }
   out.hostDrive = place.drive;
   out.folderPath = place.path;
