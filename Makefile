@@ -27,7 +27,7 @@ build: deps $(BUILD)/CMakeCache.txt
 
 # Every part runs, and the target fails when any of them failed.
 test:
-	@scripts/ensure-deps fuzz tidy
+	@scripts/ensure-deps fuzz tidy man
 	@failed=""; \
 	$(MAKE) --no-print-directory unit-test || failed="$$failed unit-test"; \
 	$(MAKE) --no-print-directory asan-test || failed="$$failed asan-test"; \
@@ -37,12 +37,16 @@ test:
 	echo "make test: all parts passed"
 
 unit-test: build
+	@scripts/ensure-deps man
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
-asan-test: deps
+# Built with clang, which the fuzz targets need as well.
+asan-test:
+	@scripts/ensure-deps fuzz man
 	@scripts/asan-test $(ASAN_BUILD) $(JOBS)
 
 tidy: build
+	@scripts/ensure-deps fuzz tidy
 	@scripts/tidy $(BUILD) $(JOBS) $(FUZZ_BUILD)
 
 fuzz-build:
