@@ -13,6 +13,8 @@ namespace platform {
 namespace {
 
 constexpr std::size_t kCopyBlock = std::size_t{1} << 20;
+// Below this a copy is too short for the split pages below to matter.
+constexpr std::uint64_t kPagesMatter = std::uint64_t{1} << 16;
 
 // Writes everything or tells how far it got: a write that takes nothing is
 // the disk full.
@@ -26,6 +28,18 @@ DosError WriteAll(int fd, const std::uint8_t* bytes, std::size_t count, std::siz
     written += static_cast<std::size_t>(done);
   }
   return dos::kOk;
+}
+
+// Whether the two files stand at the same place within a page. When they do
+// not, the kernel's copy splits every page it moves in two, and that costs
+// more than a copy through a buffer, in the copy and again when the data is
+// flushed to the disk (the pack holds its files back to back, so most of
+// them start somewhere inside a page).
+bool SamePageOffset(int from, int to) {
+  const off_t source = lseek(from, 0, SEEK_CUR);
+  const off_t target = lseek(to, 0, SEEK_CUR);
+  const long page = sysconf(_SC_PAGESIZE);
+  return source < 0 || target < 0 || page <= 0 || (source - target) % page == 0;
 }
 
 }  // namespace
@@ -79,7 +93,7 @@ DosError DosFs::Copy(DosHandle& from, DosHandle& to, std::uint64_t count, std::u
 
   // The kernel moves the bytes itself where both ends are files: every
   // descriptor here was opened as a regular file.
-  bool kernelCopy = !from.IsDevice() && !to.IsDevice();
+  bool kernelCopy = !from.IsDevice() && !to.IsDevice() && (count < kPagesMatter || SamePageOffset(from.fd, to.fd));
   while (kernelCopy && copied < count) {
     const std::size_t chunk = static_cast<std::size_t>(std::min<std::uint64_t>(count - copied, kCopyBlock * 64));
     const ssize_t done = copy_file_range(from.fd, nullptr, to.fd, nullptr, chunk, 0);

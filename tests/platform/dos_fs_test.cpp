@@ -207,9 +207,10 @@ TEST(DosFsFiles, CopyMovesBytesAndStopsAtTheSourceEnd) {
     std::uint64_t count;
     std::uint64_t copied;
   } cases[] = {
+      {"d:\\pages.bin", "d/pages.bin", 20 * 4096, 20 * 4096},  // both at the start of a page
       {"d:\\one.bin", "d/one.bin", 10, 10},
       {"two.bin", "c/two.bin", kTwoMiB, kTwoMiB},
-      {"three.bin", "c/three.bin", kTwoMiB, pack.size() - 10 - kTwoMiB},  // runs past the end
+      {"three.bin", "c/three.bin", kTwoMiB, pack.size() - 20 * 4096 - 10 - kTwoMiB},  // runs past the end
       {"nul", nullptr, 5, 0},
   };
   platform::DosHandle from;
