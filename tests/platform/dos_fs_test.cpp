@@ -201,16 +201,17 @@ TEST(DosFsFiles, CopyMovesBytesAndStopsAtTheSourceEnd) {
   d.temp.Write("c/setup.pak", pack);
   auto& fs = d.Fs();
   constexpr std::uint64_t kTwoMiB = 2 << 20;
+  constexpr std::uint64_t kTwentyPages = std::uint64_t{20} * 4096;
   const struct {
     const char* target;
     const char* host;  // nullptr for a device
     std::uint64_t count;
     std::uint64_t copied;
   } cases[] = {
-      {"d:\\pages.bin", "d/pages.bin", 20 * 4096, 20 * 4096},  // both at the start of a page
+      {"d:\\pages.bin", "d/pages.bin", kTwentyPages, kTwentyPages},  // both at the start of a page
       {"d:\\one.bin", "d/one.bin", 10, 10},
       {"two.bin", "c/two.bin", kTwoMiB, kTwoMiB},
-      {"three.bin", "c/three.bin", kTwoMiB, pack.size() - 20 * 4096 - 10 - kTwoMiB},  // runs past the end
+      {"three.bin", "c/three.bin", kTwoMiB, pack.size() - kTwentyPages - 10 - kTwoMiB},  // runs past the end
       {"nul", nullptr, 5, 0},
   };
   platform::DosHandle from;
