@@ -18,6 +18,7 @@ KEYS = b"C:\\DEST\r"
 class Result:
     seconds: float
     peak_kib: int
+    cpu_seconds: float  # user + system, less troubled by a busy disk or machine
 
 
 @dataclass
@@ -46,10 +47,17 @@ class Paths:
         return f"C={self.drive};D={self.pkg}"
 
 
-def _peak_kib(time_output):
+def _usage(seconds, time_output):
+    """A Result from the wall time and the report of /usr/bin/time -v."""
     with open(time_output) as text:
-        found = re.search(r"Maximum resident set size \(kbytes\): (\d+)", text.read())
-    return int(found.group(1)) if found else -1
+        report = text.read()
+
+    def number(label):
+        found = re.search(label + r": ([\d.]+)", report)
+        return float(found.group(1)) if found else -1.0
+
+    cpu = number(r"User time \(seconds\)") + number(r"System time \(seconds\)")
+    return Result(seconds, int(number(r"Maximum resident set size \(kbytes\)")), cpu)
 
 
 def _timed(argv, paths, **options):
@@ -59,7 +67,7 @@ def _timed(argv, paths, **options):
     seconds = time.perf_counter() - start
     if done.returncode != 0:
         raise RuntimeError(f"{argv[0]} failed with {done.returncode}")
-    return Result(seconds, _peak_kib(memory))
+    return _usage(seconds, memory)
 
 
 def _check_screen(paths):
@@ -112,7 +120,7 @@ class InstallerInTmux:
         rc, start, end = open(result).read().split()
         if rc != "0":
             raise RuntimeError(f"the installer in tmux failed with {rc}")
-        return Result(float(end) - float(start), _peak_kib(os.path.join(paths.run, "time.txt")))
+        return _usage(float(end) - float(start), os.path.join(paths.run, "time.txt"))
 
 
 class Tar:

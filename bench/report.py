@@ -19,12 +19,14 @@ def shape_table(shape, timings, reference):
     chosen from (the tmux run is shown beside them, not raced)."""
     fastest = min(median(timings[name]) for name in reference)
     lines = [f"### {shape.label}", "",
-             "| contender | median s | × fastest | min s | max s | peak RSS KiB | µs per file |",
-             "|---|---:|---:|---:|---:|---:|---:|"]
+             "| contender | median s | × fastest | min s | max s | CPU s | peak RSS KiB | µs per file |",
+             "|---|---:|---:|---:|---:|---:|---:|---:|"]
     for name, results in timings.items():
         m = median(results)
+        cpu = statistics.median(r.cpu_seconds for r in results)
         lines.append(f"| {name} | {m:.3f} | {m / fastest:.2f} | {min(r.seconds for r in results):.3f} | "
-                     f"{max(r.seconds for r in results):.3f} | {peak(results)} | {m / shape.files * 1e6:.1f} |")
+                     f"{max(r.seconds for r in results):.3f} | {cpu:.2f} | {peak(results)} | "
+                     f"{m / shape.files * 1e6:.1f} |")
     return lines + [""]
 
 
