@@ -72,6 +72,20 @@ DosError CutAtEndMark(int fd, bool& cut) {
   return dos::kOk;
 }
 
+// Opens a name that must already be there: a device fills out and leaves fd
+// at -1; a regular file is opened with flags; anything else is refused.
+DosError OpenExisting(const Resolved& where, int flags, int& fd, struct stat& info, DosHandle& out) {
+  out = DosHandle{};
+  fd = -1;
+  if (where.device != Device::kNone) {
+    out = DeviceHandle(where.device);
+    return dos::kOk;
+  }
+  if (!where.exists) return dos::kFileNotFound;
+  if (!S_ISREG(where.info.st_mode)) return dos::kAccessDenied;
+  return OpenRegular(where, flags, fd, info);
+}
+
 }  // namespace
 
 DosError DosFs::OpenConsole(DosHandle& out) {
@@ -83,15 +97,10 @@ DosError DosFs::OpenRead(std::string_view name, DosHandle& out) {
   out = DosHandle{};
   Resolved where;
   if (const DosError error = impl_->Resolve(currentDrive_, name, true, where)) return error;
-  if (where.device != Device::kNone) {
-    out = DeviceHandle(where.device);
-    return dos::kOk;
-  }
-  if (!where.exists) return dos::kFileNotFound;
-  if (!S_ISREG(where.info.st_mode)) return dos::kAccessDenied;
   int fd = -1;
   struct stat info {};
-  if (const DosError error = OpenRegular(where, O_RDONLY, fd, info)) return error;
+  if (const DosError error = OpenExisting(where, O_RDONLY, fd, info, out)) return error;
+  if (fd < 0) return dos::kOk;  // a device
   impl_->Track(fd, info, true);
   out.fd = fd;
   out.drive = where.hostDrive;
@@ -138,15 +147,10 @@ DosError DosFs::OpenAppend(std::string_view name, DosHandle& out) {
   out = DosHandle{};
   Resolved where;
   if (const DosError error = impl_->Resolve(currentDrive_, name, true, where)) return error;
-  if (where.device != Device::kNone) {
-    out = DeviceHandle(where.device);
-    return dos::kOk;
-  }
-  if (!where.exists) return dos::kFileNotFound;
-  if (!S_ISREG(where.info.st_mode)) return dos::kAccessDenied;
   int fd = -1;
   struct stat info {};
-  if (const DosError error = OpenRegular(where, O_RDWR, fd, info)) return error;
+  if (const DosError error = OpenExisting(where, O_RDWR, fd, info, out)) return error;
+  if (fd < 0) return dos::kOk;  // a device: no end mark to cut
   bool cut = false;
   DosError error = CutAtEndMark(fd, cut);
   if (cut) impl_->changed.set(static_cast<std::size_t>(where.hostDrive));
