@@ -4,6 +4,7 @@
 #include "installer/run.h"
 #include "installer/script_reading.h"
 #include "installer/stages.h"
+#include "installer/user_command.h"
 #include "screen/message_box.h"
 #include "screen/title_screen.h"
 
@@ -61,13 +62,6 @@ void RepaintLowerScreen(Run& run) {
   for (int i = 0; i < 600; ++i) WriteText(run.Screen, kShade);
 }
 
-// A drive root (C:\ or C:/) already ends in a separator; every other
-// destination gets one, so names never glue onto a typed APP or C:A.
-ShortText SeparatorFor(const ShortText& installDir) {
-  const bool root = installDir.Length() == 3 && (installDir.Last() == '\\' || installDir.Last() == '/');
-  return root ? ShortText() : ShortText("\\");
-}
-
 }  // namespace
 
 void ReadInstallInfo(Run& run) {
@@ -87,7 +81,9 @@ void MainSequence(Run& run) {
   OpenPackFile(run);
   RepaintLowerScreen(run);
   MessageBox(run.Screen, "Transferring Files to Harddisk...");
-  run.DirSeparator = SeparatorFor(run.InstallDir);
+  // A drive root (C:\ or C:/) already ends in a separator; every other
+  // destination gets one, so names never glue onto a typed APP or C:A.
+  run.DirSeparator = Destination::For(run.InstallDir).separator;
   TransferFiles(run);
   RunUserScript(run);
   StopInstall(run, "Installation complete !");

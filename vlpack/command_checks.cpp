@@ -2,7 +2,7 @@
 
 #include "vlpack/dos_names.h"
 #include "vlpack/package_checks.h"
-#include "vlpack/user_command.h"
+#include "installer/user_command.h"
 
 namespace vlpack {
 namespace {
@@ -12,7 +12,7 @@ namespace {
 bool IsClosing(std::uint8_t c) { return std::string_view(";,|").find(static_cast<char>(c)) != std::string_view::npos; }
 
 void CheckMove(const UserLine& command, std::vector<Finding>& findings) {
-  const MoveCommand move = CutMove(command.text, Destination::For("C:\\APP"));
+  const MoveArguments move = CutMove(command.text, Destination::For("C:\\APP"));
   if (!move.hasComma)
     findings.push_back({command.line, true, "a move with no comma between its source and its target: "
                                             "the source is empty and the move always fails"});
@@ -21,7 +21,7 @@ void CheckMove(const UserLine& command, std::vector<Finding>& findings) {
 }
 
 void CheckAddIni(const UserLine& command, std::vector<Finding>& findings) {
-  const AddIniCommand add = CutAddIni(command.text, Destination::For("C:\\APP"));
+  const AddIniArguments add = CutAddIni(command.text, Destination::For("C:\\APP"));
   if (!add.hasComma)
     findings.push_back({command.line, true, "an addini with no comma between its file and its line: "
                                             "the line goes to the screen, not into a file"});

@@ -10,7 +10,7 @@
 #include "vlpack/dos_names.h"
 #include "vlpack/name_limits.h"
 #include "vlpack/package_reading.h"
-#include "vlpack/user_command.h"
+#include "installer/user_command.h"
 
 namespace vlpack {
 namespace {
@@ -39,13 +39,13 @@ void ListEntry(const ScriptEntry& entry, const Package& package, const Destinati
 void ListUserLine(const UserLine& command, const Destination& to, std::ostream& out) {
   out << std::setw(5) << command.line << "  ";
   if (command.text.Contains("move:")) {
-    const MoveCommand move = CutMove(command.text, to);
+    const MoveArguments move = CutMove(command.text, to);
     out << "move    " << Target(move.oldName, kFileNameCut) << " to " << Target(move.newName, kFileNameCut) << "\n";
     return;
   }
-  const AddIniCommand add = CutAddIni(command.text, to);
+  const AddIniArguments add = CutAddIni(command.text, to);
   out << "addini  " << (add.fileName.Empty() ? std::string("the screen") : Target(add.fileName, kFileNameCut))
-      << " gets " << Quoted(add.written.View()) << "\n";
+      << " gets " << Quoted(add.line.View()) << "\n";
 }
 
 void List(const Package& package, const Destination& to, std::ostream& out) {

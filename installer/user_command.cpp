@@ -1,0 +1,79 @@
+#include "installer/user_command.h"
+
+#include <string_view>
+
+namespace {
+
+constexpr std::string_view kInstallDirForm = "%installdir";
+
+// Everything after the first "+"; the whole text when there is none.
+ShortText Tail(const ShortText& text) {
+  const std::size_t plus = text.Find('+');
+  return plus == 0 ? text : text.From(static_cast<long>(plus) + 1);
+}
+
+// The line's characters from a position up to, not including, its last one.
+ShortText ArgumentText(const ShortText& line, long from) {
+  return line.Part(from, static_cast<long>(line.Length()) - from);
+}
+
+struct CommaSplit {
+  bool hasComma = false;
+  ShortText before;  // empty when there is no comma
+  ShortText after;   // the whole text when there is no comma
+};
+
+CommaSplit SplitAtComma(const ShortText& text, long firstOfBefore) {
+  const std::size_t comma = text.Find(',');
+  if (comma == 0) return {false, {}, text};
+  const auto at = static_cast<long>(comma);
+  return {true, text.Part(firstOfBefore, at - firstOfBefore), text.From(at + 1)};
+}
+
+// An addini entry's line: "%installdir" expands in the value after the first
+// "=", or at the start of the whole entry.
+ShortText IniLine(const Destination& destination, const ShortText& entry) {
+  const std::size_t equals = entry.Find('=');
+  ShortText line = entry;
+  if (equals != 0) {
+    const ShortText key = entry.Part(1, static_cast<long>(equals));
+    const ShortText value = entry.From(static_cast<long>(equals) + 1);
+    if (value == kInstallDirForm) return key + destination.installDir;
+    if (InInstallDirForm(value)) line = key + destination.installDir + destination.separator + Tail(value);
+  }
+  return ExpandInstallDir(destination, line);
+}
+
+}  // namespace
+
+bool IsDriveRootForm(const ShortText& text) {
+  return text.Length() == 3 && (text.Last() == '\\' || text.Last() == '/');
+}
+
+Destination Destination::For(const ShortText& installDir) {
+  return {installDir, IsDriveRootForm(installDir) ? ShortText() : ShortText("\\")};
+}
+
+bool InInstallDirForm(const ShortText& text) { return text.StartsWith(kInstallDirForm); }
+
+ShortText ExpandInstallDir(const Destination& destination, const ShortText& text) {
+  if (!InInstallDirForm(text)) return text;
+  return destination.installDir + destination.separator + Tail(text);
+}
+
+MoveArguments CutMove(const ShortText& line, const Destination& destination) {
+  const CommaSplit split = SplitAtComma(ArgumentText(line, 5), 2);
+  MoveArguments move{split.before, split.after, split.hasComma, {}, {}};
+  move.oldName = ExpandInstallDir(destination, move.source);
+  const ShortText moved = InInstallDirForm(move.source) ? Tail(move.source) : move.source;
+  move.newName = move.target + (IsDriveRootForm(move.target) ? ShortText() : ShortText("\\")) + moved;
+  return move;
+}
+
+AddIniArguments CutAddIni(const ShortText& line, const Destination& destination) {
+  const CommaSplit split = SplitAtComma(ArgumentText(line, 8), 1);
+  AddIniArguments add{split.before, split.after, split.hasComma, {}, {}};
+  add.fileName = ExpandInstallDir(destination, add.fileText);
+  add.line = IniLine(destination, add.entry);
+  return add;
+}
