@@ -15,6 +15,7 @@
 #include <sstream>
 #include <string>
 
+#include "tests/e2e/pictures.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_paths.h"
 #include "tests/support/tmux_session.h"
@@ -108,6 +109,12 @@ class InstallerPane {
   int ProgramPid() {
     if (!WaitForFile("pid")) return -1;
     return std::stoi(dir_.Read("pid"));
+  }
+  // Types text into the sample's input box (80 columns) and waits until the
+  // box shows it.
+  bool TypeIntoInputBox(const std::string& text, std::string& differences) {
+    tmux_.SendText(text);
+    return WaitForPicture(InputBox(text, 80, options_.rows), differences);
   }
   bool WaitForPicture(const test_support::AnsiScreen& wanted, std::string& differences) {
     const bool same = test_support::WaitUntil([&] {

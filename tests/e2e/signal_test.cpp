@@ -65,9 +65,8 @@ TEST_P(SignalInInputBox, RestoresTheTerminalAndCreatesNothing) {
   InstallerPane pane({});
   ASSERT_TRUE(pane.StartAndGo()) << pane.Tmux().Error();
   const std::string driveBefore = pane.DriveListing();
-  pane.Tmux().SendText("ab");
   std::string differences;
-  ASSERT_TRUE(pane.WaitForPicture(InputBox("ab", 80, 30), differences)) << differences;
+  ASSERT_TRUE(pane.TypeIntoInputBox("ab", differences)) << differences;
 
   ASSERT_EQ(::kill(pane.ProgramPid(), ending.signal), 0);
   EXPECT_EQ(pane.WaitForExit(), ending.exitCode) << pane.Tmux().CaptureText();

@@ -65,9 +65,8 @@ TEST_P(TerminalRestored, ModesBackPictureStaysPromptBelow) {
   InstallerPane pane({});
   ASSERT_TRUE(pane.StartAndGo()) << pane.Tmux().Error();
   const std::string driveBefore = pane.DriveListing();
-  pane.Tmux().SendText("ab");
   std::string differences;
-  ASSERT_TRUE(pane.WaitForPicture(InputBox("ab", 80, 30), differences)) << differences;
+  ASSERT_TRUE(pane.TypeIntoInputBox("ab", differences)) << differences;
 
   ending.end(pane);
   EXPECT_EQ(pane.WaitForExit(), ending.exitCode) << pane.Tmux().CaptureText();
@@ -85,9 +84,8 @@ TEST(TerminalSuspend, CtrlZRestoresModesWhileStoppedAndFgRepaintsAll) {
   E2E_REQUIRE_TMUX();
   InstallerPane pane({.jobControl = true});
   ASSERT_TRUE(pane.StartAndGo()) << pane.Tmux().Error();
-  pane.Tmux().SendText("ab");
   std::string differences;
-  ASSERT_TRUE(pane.WaitForPicture(InputBox("ab", 80, 30), differences)) << differences;
+  ASSERT_TRUE(pane.TypeIntoInputBox("ab", differences)) << differences;
 
   pane.Tmux().SendKeys({"C-z"});
   ASSERT_TRUE(pane.WaitUntilStopped()) << pane.Tmux().CaptureText();
