@@ -77,3 +77,9 @@ AddIniArguments CutAddIni(const ShortText& line, const Destination& destination)
   add.line = IniLine(destination, add.entry);
   return add;
 }
+
+UserCommand CommandOf(const ShortText& line) {
+  if (line.Contains("move:")) return UserCommand::kMove;
+  if (line.Contains("addini:")) return UserCommand::kAddIni;
+  return UserCommand::kNone;
+}

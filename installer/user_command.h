@@ -5,7 +5,15 @@
 // in for the destination. The package tool lists and checks commands with
 // the same rules.
 
+#include <cstdint>
+
 #include "common/short_text.h"
+
+// The commands of the user-script section. A line holding both words is a
+// move: "move:" is looked for first. Every place that acts on a command
+// switches over this, so a third command is a change the compiler points at.
+enum class UserCommand : std::uint8_t { kNone, kMove, kAddIni };
+UserCommand CommandOf(const ShortText& line);
 
 // Where the files went: the destination as typed and the separator that
 // follows it ("\", or nothing after a drive root such as C:\).

@@ -54,10 +54,16 @@ void RunUserScript(Run& run) {
     if (run.PendingIo.Pending()) StopInstall(run, "Log-file corrupt !");
     const ShortText& line = run.ScriptLine;
     if (line.Contains("[userscript end]")) break;
-    if (line.Contains("move:"))
-      MoveCommand(run, line);
-    else if (line.Contains("addini:"))
-      AddIniCommand(run, line);
+    switch (CommandOf(line)) {
+      case UserCommand::kMove:
+        MoveCommand(run, line);
+        break;
+      case UserCommand::kAddIni:
+        AddIniCommand(run, line);
+        break;
+      case UserCommand::kNone:
+        break;
+    }
   }
   FlushUserChanges(run);
 }
