@@ -54,6 +54,19 @@ bool CreateNew(const Resolved& where, int& fd) {
   return fd >= 0;
 }
 
+// A file with other names (hard links, maybe outside the drives) keeps its
+// bytes under them: the open descriptor is dropped, the name removed and made
+// anew, exclusively, as a file of its own.
+DosError MakeOwnFile(const Resolved& where, NameCache& names, int& fd) {
+  close(fd);
+  fd = -1;
+  if (unlinkat(where.folder.Get(), where.leaf.c_str(), 0) != 0) return DosErrorFromHost(errno, dos::kAccessDenied);
+  names.Removed(where.folder.Get(), where.leaf);
+  if (!CreateNew(where, fd)) return DosErrorFromHost(errno, dos::kAccessDenied);
+  names.Added(where.folder.Get(), where.leaf);
+  return dos::kOk;
+}
+
 // Cuts the file at the first byte 26 among its last 128 bytes.
 DosError CutAtEndMark(int fd, bool& cut) {
   cut = false;
@@ -142,7 +155,7 @@ DosError DosFs::Create(std::string_view name, DosHandle& out) {
   if (where.exists && !S_ISREG(where.info.st_mode)) return dos::kAccessDenied;
   int fd = -1;
   struct stat info {};
-  const bool made = !where.exists && CreateNew(where, fd);
+  bool made = !where.exists && CreateNew(where, fd);
   if (!made) {
     if (const DosError error = OpenRegular(where, O_WRONLY | O_CREAT, fd, info)) return error;
   }
@@ -153,6 +166,11 @@ DosError DosFs::Create(std::string_view name, DosHandle& out) {
   if (!made && impl_->OpenForReading(info.st_dev, info.st_ino)) {
     close(fd);
     return dos::kAccessDenied;
+  }
+  if (!made && info.st_nlink > 1) {
+    if (const DosError error = MakeOwnFile(where, impl_->names, fd)) return error;
+    made = true;
+    info = {};
   }
   if (!made && info.st_size != 0 && ftruncate(fd, 0) != 0) {
     const int reason = errno;
@@ -174,6 +192,12 @@ DosError DosFs::OpenAppend(std::string_view name, DosHandle& out) {
   struct stat info {};
   if (const DosError error = OpenExisting(where, O_RDWR, fd, info, out)) return error;
   if (fd < 0) return dos::kOk;  // a device: no end mark to cut
+  // A file with other names (hard links, maybe outside the drives) is not
+  // written through this one.
+  if (info.st_nlink > 1) {
+    close(fd);
+    return dos::kAccessDenied;
+  }
   // The cut and the append, up to the close, under the lock: installers
   // appending to one file at once each add their whole lines.
   DosError error = LockWhole(fd, *this);
