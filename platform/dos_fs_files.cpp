@@ -204,8 +204,8 @@ DosError DosFs::OpenAppend(std::string_view name, DosHandle& out) {
   bool cut = false;
   if (error == dos::kOk) error = CutAtEndMark(fd, cut);
   if (cut) impl_->changed.set(static_cast<std::size_t>(where.hostDrive));
-  off_t length = -1;
-  if (error == dos::kOk && (length = lseek(fd, 0, SEEK_END)) < 0) error = DosErrorFromHost(errno, dos::kAccessDenied);
+  const off_t length = error == dos::kOk ? lseek(fd, 0, SEEK_END) : -1;
+  if (error == dos::kOk && length < 0) error = DosErrorFromHost(errno, dos::kAccessDenied);
   if (error != dos::kOk) {
     close(fd);
     return error;

@@ -77,13 +77,16 @@ TEST(TransferSignal, SigtermTakesEffectInsideOneLargeFile) {
   ASSERT_GT(child, 0);
   Reaped reaped{child};
   int status = 0;
-  // The state to wait for: the first piece has arrived.
-  while (SizeOf(big) < kPiece && waitpid(child, &status, WNOHANG) == 0)
+  // The state to wait for: the first piece has arrived (a minute at most,
+  // for a program that never gets there).
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  while (SizeOf(big) < kPiece && waitpid(child, &status, WNOHANG) == 0 && std::chrono::steady_clock::now() < giveUp)
     std::this_thread::sleep_for(std::chrono::microseconds(200));
   ASSERT_EQ(kill(child, SIGSTOP), 0) << "the program ended before the large file had a piece";
   ASSERT_EQ(waitpid(child, &status, WUNTRACED), child);
   ASSERT_TRUE(WIFSTOPPED(status));
   const std::int64_t stoppedAt = SizeOf(big);
+  ASSERT_GE(stoppedAt, kPiece) << "the large file never had a piece";
   ASSERT_LT(stoppedAt, kLarge - 2 * kPiece) << "the copy was done before the program could be stopped";
 
   ASSERT_EQ(kill(child, SIGTERM), 0);
