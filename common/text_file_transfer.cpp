@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "common/text_file.h"
 #include "common/text_file_blocks.h"
 
@@ -16,30 +18,38 @@ bool TextFile::EndedFor(const TextFile& to) const {
 }
 
 // Moves the bulk through the platform's file-to-file copy. The target's
-// buffer goes out first, and the copy stops on a whole record of the target,
-// so that the disk never holds more than a 128-byte buffer would have put
-// there; the few bytes after it go through the buffers.
+// buffer goes out first, and every piece of the copy stops on a whole record
+// of the target, so that the disk never holds more than a 128-byte buffer
+// would have put there; the few bytes after the bulk go through the buffers.
+// Between the pieces the machine serves its picture and its signals, so a
+// large file neither freezes the screen nor holds off an end.
 void TextFile::CopyBlocks(TextFile& to, std::uint64_t& remaining) {
   constexpr std::uint64_t kRecord = text_file_blocks::kRecord;
   const std::uint64_t end = to.written_ + remaining;
-  const std::uint64_t bulk = end - end % kRecord - to.written_;
+  std::uint64_t bulk = end - end % kRecord - to.written_;
   if (bulk == 0 || bulk > remaining) return;
   if (to.filled_ > 0) {
     to.io_.Record(to.WriteOut(to.filled_));
     if (to.io_.Pending()) return;
   }
-  std::uint64_t copied = 0;
-  const platform::DosError result = fs_.Copy(handle_, to.handle_, bulk, copied);
-  to.written_ += copied;
-  remaining -= copied;
-  if (result != platform::dos::kOk) {
-    io_.Record(result);
-    return;
-  }
-  if (copied < bulk) {  // the source ended: byte 26 for each byte past it
-    atEnd_ = true;
-    to.PutFiller(remaining);
-    remaining = 0;
+  while (bulk > 0) {
+    const std::uint64_t piece = std::min<std::uint64_t>(bulk, text_file_blocks::kCopyPiece - to.written_ % kRecord);
+    std::uint64_t copied = 0;
+    const platform::DosError result = fs_.Copy(handle_, to.handle_, piece, copied);
+    to.written_ += copied;
+    remaining -= copied;
+    bulk -= copied;
+    if (result != platform::dos::kOk) {
+      io_.Record(result);
+      return;
+    }
+    if (copied < piece) {  // the source ended: byte 26 for each byte past it
+      atEnd_ = true;
+      to.PutFiller(remaining);
+      remaining = 0;
+      return;
+    }
+    if (bulk > 0) fs_.ServeWhileBusy();
   }
 }
 

@@ -30,6 +30,10 @@ class ConsoleDevice {
   virtual ~ConsoleDevice() = default;
   virtual void ConsoleWrite(const std::uint8_t* bytes, std::size_t count) = 0;
   virtual std::size_t ConsoleRead(std::uint8_t* buffer, std::size_t capacity) = 0;
+  // While the file system is busy for long (between the pieces of a large
+  // copy, while it waits for a lock): the picture and the signals are served
+  // as after a write to the screen.
+  virtual void ServeWhileBusy() {}
 };
 
 // An open file: a host descriptor or a device.
@@ -57,6 +61,10 @@ class DosFs {
   ~DosFs();
 
   void AttachConsole(ConsoleDevice* console) { console_ = console; }
+  // Lets the machine serve its picture and signals during long work.
+  void ServeWhileBusy() {
+    if (console_ != nullptr) console_->ServeWhileBusy();
+  }
 
   // Files. Names are DOS paths in CP437 bytes, already cut by the caller.
   DosError OpenRead(std::string_view name, DosHandle& out);

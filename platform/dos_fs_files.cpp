@@ -1,12 +1,15 @@
 // Opening, creating, appending to and closing files and devices.
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <chrono>
+#include <thread>
 
 #include "platform/dos_fs_impl.h"
 #include "platform/host_errors.h"
@@ -16,6 +19,8 @@ namespace {
 
 constexpr std::uint8_t kEndOfText = 26;
 constexpr off_t kCutWindow = 128;
+constexpr auto kLockWait = std::chrono::seconds(10);
+constexpr auto kLockRetry = std::chrono::milliseconds(1);
 
 DosHandle DeviceHandle(Device device) {
   DosHandle handle;
@@ -49,6 +54,19 @@ bool CreateNew(const Resolved& where, int& fd) {
   return fd >= 0;
 }
 
+// A file with other names (hard links, maybe outside the drives) keeps its
+// bytes under them: the open descriptor is dropped, the name removed and made
+// anew, exclusively, as a file of its own.
+DosError MakeOwnFile(const Resolved& where, NameCache& names, int& fd) {
+  close(fd);
+  fd = -1;
+  if (unlinkat(where.folder.Get(), where.leaf.c_str(), 0) != 0) return DosErrorFromHost(errno, dos::kAccessDenied);
+  names.Removed(where.folder.Get(), where.leaf);
+  if (!CreateNew(where, fd)) return DosErrorFromHost(errno, dos::kAccessDenied);
+  names.Added(where.folder.Get(), where.leaf);
+  return dos::kOk;
+}
+
 // Cuts the file at the first byte 26 among its last 128 bytes.
 DosError CutAtEndMark(int fd, bool& cut) {
   cut = false;
@@ -70,6 +88,24 @@ DosError CutAtEndMark(int fd, bool& cut) {
   if (ftruncate(fd, start + (mark - tail.begin())) != 0) return DosErrorFromHost(errno, dos::kAccessDenied);
   cut = true;
   return dos::kOk;
+}
+
+// Takes the exclusive lock on a file opened for appending. Another installer
+// holds it only for the moment of its append, so the wait is short; a lock
+// held for longer than that fails the append rather than hang the run, and
+// the machine is served while it waits. A file system that keeps no locks
+// is appended to unlocked.
+DosError LockWhole(int fd, DosFs& fs) {
+  const auto deadline = std::chrono::steady_clock::now() + kLockWait;
+  for (;;) {
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0) return dos::kOk;
+    if (errno == EINTR) continue;
+    if (errno == ENOLCK || errno == EOPNOTSUPP || errno == EINVAL) return dos::kOk;
+    if (errno != EWOULDBLOCK) return DosErrorFromHost(errno, dos::kAccessDenied);
+    if (std::chrono::steady_clock::now() >= deadline) return dos::kAccessDenied;
+    fs.ServeWhileBusy();
+    std::this_thread::sleep_for(kLockRetry);
+  }
 }
 
 // Opens a name that must already be there: a device fills out and leaves fd
@@ -119,7 +155,7 @@ DosError DosFs::Create(std::string_view name, DosHandle& out) {
   if (where.exists && !S_ISREG(where.info.st_mode)) return dos::kAccessDenied;
   int fd = -1;
   struct stat info {};
-  const bool made = !where.exists && CreateNew(where, fd);
+  bool made = !where.exists && CreateNew(where, fd);
   if (!made) {
     if (const DosError error = OpenRegular(where, O_WRONLY | O_CREAT, fd, info)) return error;
   }
@@ -130,6 +166,11 @@ DosError DosFs::Create(std::string_view name, DosHandle& out) {
   if (!made && impl_->OpenForReading(info.st_dev, info.st_ino)) {
     close(fd);
     return dos::kAccessDenied;
+  }
+  if (!made && info.st_nlink > 1) {
+    if (const DosError error = MakeOwnFile(where, impl_->names, fd)) return error;
+    made = true;
+    info = {};
   }
   if (!made && info.st_size != 0 && ftruncate(fd, 0) != 0) {
     const int reason = errno;
@@ -151,15 +192,26 @@ DosError DosFs::OpenAppend(std::string_view name, DosHandle& out) {
   struct stat info {};
   if (const DosError error = OpenExisting(where, O_RDWR, fd, info, out)) return error;
   if (fd < 0) return dos::kOk;  // a device: no end mark to cut
+  // A file with other names (hard links, maybe outside the drives) is not
+  // written through this one.
+  if (info.st_nlink > 1) {
+    close(fd);
+    return dos::kAccessDenied;
+  }
+  // The cut and the append, up to the close, under the lock: installers
+  // appending to one file at once each add their whole lines.
+  DosError error = LockWhole(fd, *this);
   bool cut = false;
-  DosError error = CutAtEndMark(fd, cut);
+  if (error == dos::kOk) error = CutAtEndMark(fd, cut);
   if (cut) impl_->changed.set(static_cast<std::size_t>(where.hostDrive));
-  if (error == dos::kOk && lseek(fd, 0, SEEK_END) < 0) error = DosErrorFromHost(errno, dos::kAccessDenied);
+  const off_t length = error == dos::kOk ? lseek(fd, 0, SEEK_END) : -1;
+  if (error == dos::kOk && length < 0) error = DosErrorFromHost(errno, dos::kAccessDenied);
   if (error != dos::kOk) {
     close(fd);
     return error;
   }
   impl_->Track(fd, info, false);
+  impl_->open[fd].appendedFrom = length;
   out.fd = fd;
   out.drive = where.hostDrive;
   out.readable = true;

@@ -64,6 +64,7 @@ struct DosFs::Impl {
     dev_t dev = 0;
     ino_t ino = 0;
     bool reader = false;  // opened for reading only (the script, the pack)
+    off_t appendedFrom = -1;  // opened for appending: the length it had, for cutting back a failed write
   };
   std::unordered_map<int, OpenFile> open;
   std::bitset<26> changed;  // drives written to since the last flush

@@ -80,7 +80,15 @@ DosError DosFs::Write(DosHandle& file, const std::uint8_t* bytes, std::size_t co
   if (count == 0) return dos::kOk;
   impl_->changed.set(static_cast<std::size_t>(file.drive));
   std::size_t written = 0;
-  return WriteAll(file.fd, bytes, count, written);
+  const DosError error = WriteAll(file.fd, bytes, count, written);
+  // An append goes in whole or not at all: a failed write cuts the file back
+  // to the length it had when it was opened for appending.
+  const auto open = impl_->open.find(file.fd);
+  if (error != dos::kOk && open != impl_->open.end() && open->second.appendedFrom >= 0) {
+    const off_t length = open->second.appendedFrom;
+    if (ftruncate(file.fd, length) == 0) lseek(file.fd, length, SEEK_SET);
+  }
+  return error;
 }
 
 DosError DosFs::Copy(DosHandle& from, DosHandle& to, std::uint64_t count, std::uint64_t& copied) {

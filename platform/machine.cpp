@@ -65,6 +65,8 @@ void Machine::Refresh() {
   if (display_) display_->Refresh(video_);
 }
 
+void Machine::ServeWhileBusy() { Refresh(); }
+
 void Machine::Flush() {
   ServiceSignals();
   if (display_) display_->Flush(video_);

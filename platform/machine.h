@@ -76,6 +76,8 @@ class Machine final : public ConsoleDevice {
   // ConsoleDevice: CON and the empty file name.
   void ConsoleWrite(const std::uint8_t* bytes, std::size_t count) override;
   std::size_t ConsoleRead(std::uint8_t* buffer, std::size_t capacity) override;
+  // Between the pieces of a long copy: as Refresh.
+  void ServeWhileBusy() override;
 
  private:
   Machine();

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "common/text_file_blocks.h"
 #include "tests/support/screen_fixture.h"
 
 namespace {
@@ -249,6 +250,37 @@ TEST_F(TextFileTest, TransferMatchesTheByteLoop) {
     }
     EXPECT_TRUE(results[0] == results[1]) << c.readFirst << " " << c.writtenBefore << " " << c.count << " sizes "
                                           << results[0].size() << " " << results[1].size();
+  }
+}
+
+// A long copy serves the machine (its picture and signals) between its
+// pieces, whether the kernel copies or a buffer does (the pack's bytes
+// starting elsewhere in a page than the file's), and the bytes arrive as
+// they were.
+TEST_F(TextFileTest, TransferServesTheMachineBetweenPieces) {
+  struct Counter final : platform::ConsoleDevice {
+    int serves = 0;
+    void ConsoleWrite(const std::uint8_t*, std::size_t) override {}
+    std::size_t ConsoleRead(std::uint8_t*, std::size_t) override { return 0; }
+    void ServeWhileBusy() override { ++serves; }
+  } counter;
+  rig.fs->AttachConsole(&counter);
+  constexpr std::size_t kPieces = 4;
+  const std::string pack = Bytes(kPieces * text_file_blocks::kCopyPiece + 1000, 5);
+  rig.dir.Write("PACK.BIN", pack);
+  for (const int skipped : {0, 1}) {
+    counter.serves = 0;
+    TextFile from(*rig.fs, rig.io), to(*rig.fs, rig.io);
+    from.Assign("PACK.BIN");
+    from.OpenRead();
+    for (int i = 0; i < skipped; ++i) from.ReadByte();
+    to.Assign("OUT.BIN");
+    to.Create();
+    TextFile::Transfer(from, to, static_cast<std::int32_t>(pack.size()) - skipped);
+    to.Close();
+    EXPECT_EQ(rig.io.Read(), 0);
+    EXPECT_GE(counter.serves, static_cast<int>(kPieces) - 1) << skipped;
+    EXPECT_TRUE(rig.dir.Read("OUT.BIN") == pack.substr(static_cast<std::size_t>(skipped))) << skipped;
   }
 }
 

@@ -48,13 +48,21 @@ std::string PackBytes() {
   return pack;
 }
 
+// A one-byte file goes first, so that every large file starts one byte into
+// a page of the pack while it starts at a page in its own file: the copy then
+// goes through a buffer, at the speed of memory, and cannot be over before
+// the signal arrives however fast the file system could copy by itself
+// (sharing the blocks, on btrfs or XFS).
+constexpr std::size_t kLead = 1;
+
 void LayLargePackage(const test_support::TempDir& dir) {
-  std::string script = "[install info]\r\ninstalltitle=" + kLargeTitle + "\r\ndatafile=big.pak\r\ntotalbytes=" + std::to_string(kFiles * kFileSize) +
-                       "\r\n[install info end]\r\n[installscript]\r\n";
+  std::string script = "[install info]\r\ninstalltitle=" + kLargeTitle + "\r\ndatafile=big.pak\r\ntotalbytes=" +
+                       std::to_string(kLead + kFiles * kFileSize) + "\r\n[install info end]\r\n[installscript]\r\n";
+  script += "lead.bin\r\n" + std::to_string(kLead) + "\r\n";
   for (int i = 0; i < kFiles; ++i) script += "f" + std::to_string(i) + ".bin\r\n" + std::to_string(kFileSize) + "\r\n";
   script += "[installscript end]\r\n[userscript begin]\r\n[userscript end]\r\n";
   dir.Write("c/vlinstal.log", script);
-  dir.Write("c/big.pak", PackBytes());
+  dir.Write("c/big.pak", std::string(kLead, 'L') + PackBytes());
 }
 
 class SignalInInputBox : public ::testing::TestWithParam<Ending> {};
@@ -107,7 +115,7 @@ TEST_P(SignalDuringCopy, RestoresTheTerminalAndLeavesOnlyPackBytes) {
     if (!pane.Dir().Exists(name)) continue;
     const std::string bytes = pane.Dir().Read(name);
     ASSERT_LE(bytes.size(), kFileSize) << name;
-    EXPECT_TRUE(bytes == pack.substr(i * kFileSize, bytes.size())) << name << " holds bytes not from its stretch";
+    EXPECT_TRUE(bytes == pack.substr(kLead + i * kFileSize, bytes.size())) << name << " holds bytes not from its stretch";
     ++present;
     lastSize = bytes.size();
   }

@@ -131,6 +131,45 @@ TEST(ConfinementTest, NothingOutsideTheDrivesIsCreatedChangedOrRevealed) {
   }
 }
 
+// Hard links inside C: to the files beside the drives. A file entry writes a
+// new file in the link's place, an addini refuses it (and the next command
+// still runs), a move carries the name along; the files outside keep their
+// bytes.
+TEST(ConfinementTest, HardLinksLeadNowhere) {
+  const std::string outsideIni = std::string("[outside]\r\n") + kSecret + "\r\n";
+  const struct {
+    const char* name;
+    std::string script;
+    const char* keys;
+    const char* linked;    // the linked name in C: afterwards, and its bytes then
+    std::string bytes;
+    const char* outside;   // the file outside it was linked to, and its links then
+    std::uintmax_t links;
+    const char* config;    // C:\CONFIG\SETUP.INI then
+  } cases[] = {
+      {"file entry onto a hard link", Entries({"hard.txt", "3"}), "C:\\\r", "hard.txt", "abc", "secret.txt", 1,
+       "[setup]\r\n"},
+      {"addini onto a hard link", User({"addini:c:\\hard.ini,x=1;", "addini:c:\\config\\setup.ini,y=2;"}), "C:\\APP\r",
+       "hard.ini", outsideIni, "setup.ini", 2, "[setup]\r\ny=2\r\n"},
+      {"move of a hard link", User({"move:hard.txt,c:\\docs;"}), "C:\\APP\r", "docs/hard.txt", kSecret,
+       "secret.txt", 2, "[setup]\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Drives drives;
+    fs::create_hard_link(drives.here + "/outside/secret.txt", drives.here + "/c/hard.txt");
+    fs::create_hard_link(drives.here + "/outside/setup.ini", drives.here + "/c/hard.ini");
+    const auto aroundBefore = drives.AroundTheDrives();
+    const auto outcome = drives.Install(c.script, c.keys);
+    EXPECT_TRUE(fault::Shows(fault::ScreenText(outcome), fault::kComplete)) << fault::ScreenText(outcome);
+
+    EXPECT_EQ(vlfuzz::Difference(aroundBefore, drives.AroundTheDrives()), "");
+    EXPECT_EQ(drives.root.Read(std::string("up/here/c/") + c.linked), c.bytes);
+    EXPECT_EQ(fs::hard_link_count(drives.here + "/outside/" + c.outside), c.links);
+    EXPECT_EQ(drives.root.Read("up/here/c/config/setup.ini"), c.config);
+  }
+}
+
 // A climb that stays inside is no escape: ".." at a drive's root stays at
 // the root, so the file lands in the drive, not above it.
 TEST(ConfinementTest, ClimbingAboveTheRootStaysAtTheRoot) {

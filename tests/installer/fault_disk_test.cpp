@@ -72,29 +72,43 @@ void FillUp(const std::string& folder) {
   close(fd);
 }
 
-// An append that finds no room writes nothing, and the rest of the user
-// script still runs: the file it was aimed at keeps exactly its bytes.
+// An append that finds no room for its whole line writes none of it, and
+// the rest of the user script still runs: the file it was aimed at keeps
+// exactly its bytes, also when part of the line would have fitted.
 TEST(FaultDiskTest, AppendOnAFullDiskKeepsTheFileAsItWas) {
-  TwoDrives drives;
-  const std::string why = fault::WhyNoMounts(drives.d);
-  if (!why.empty()) GTEST_SKIP() << why;
-  fault::Mount disk;
-  ASSERT_TRUE(fault::Mount::Tmpfs(disk, drives.d, "16k")) << disk.Why();
-  const std::string ini = "[full]\r\n" + std::string(4096 - 8, ';');  // exactly one page
-  drives.root.Write("d/full.ini", ini);
-  FillUp(drives.d);
-  drives.root.Write("c/other.ini", "[other]\r\n");
-  drives.root.Write("c/setup.pak", "ab");
-  drives.root.Write("c/vlinstal.log", Script({"datafile=setup.pak", "totalbytes=2"}, {"a.txt", "2"},
-                                              {"addini:d:\\full.ini,path=%installdir;",
-                                               "addini:c:\\other.ini,path=%installdir;"}));
+  const struct {
+    const char* name;
+    std::string ini;
+  } cases[] = {
+      {"nothing fits", "[full]\r\n" + std::string(4096 - 8, ';')},           // exactly one page
+      {"part of the line fits", "[full]\r\n" + std::string(4096 - 8 - 5, ';')},  // room for "path="
+      {"the end mark is cut first", "[full]\r\n" + std::string(4096 - 8 - 6, ';') + "\x1a"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TwoDrives drives;
+    const std::string why = fault::WhyNoMounts(drives.d);
+    if (!why.empty()) GTEST_SKIP() << why;
+    fault::Mount disk;
+    ASSERT_TRUE(fault::Mount::Tmpfs(disk, drives.d, "16k")) << disk.Why();
+    drives.root.Write("d/full.ini", c.ini);
+    FillUp(drives.d);
+    drives.root.Write("c/other.ini", "[other]\r\n");
+    drives.root.Write("c/setup.pak", "ab");
+    drives.root.Write("c/vlinstal.log", Script({"datafile=setup.pak", "totalbytes=2"}, {"a.txt", "2"},
+                                                {"addini:d:\\full.ini,path=%installdir;",
+                                                 "addini:c:\\other.ini,path=%installdir;"}));
 
-  const auto outcome = test_support::RunWhole(drives.Table(), drives.c, "C:\\APP\r");
-  const std::string screen = fault::ScreenText(outcome);
-  EXPECT_EQ(outcome.exitCode, 0);
-  EXPECT_TRUE(fault::Shows(screen, fault::kComplete)) << screen;
-  EXPECT_EQ(drives.root.Read("d/full.ini"), ini);
-  EXPECT_EQ(drives.root.Read("c/other.ini"), "[other]\r\npath=C:\\APP\r\n");
+    const auto outcome = test_support::RunWhole(drives.Table(), drives.c, "C:\\APP\r");
+    const std::string screen = fault::ScreenText(outcome);
+    EXPECT_EQ(outcome.exitCode, 0);
+    EXPECT_TRUE(fault::Shows(screen, fault::kComplete)) << screen;
+    const std::string kept = c.ini.back() == '\x1a' ? c.ini.substr(0, c.ini.size() - 1) : c.ini;
+    const std::string got = drives.root.Read("d/full.ini");
+    EXPECT_EQ(got.size(), kept.size()) << "ends in \"" << got.substr(got.size() - 12) << "\"";
+    EXPECT_TRUE(got == kept);
+    EXPECT_EQ(drives.root.Read("c/other.ini"), "[other]\r\npath=C:\\APP\r\n");
+  }
 }
 
 TEST(FaultDiskTest, ReadOnlyFileSystemRefusesEveryChangeWithoutLosingAByte) {
