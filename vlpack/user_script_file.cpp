@@ -19,7 +19,12 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 bool IsControl(std::uint8_t byte) { return (byte < 32 && byte != '\t') || byte == 127; }
 
+// The bytes as read are UTF-8; the control bytes' symbols (a ☺ is byte 1)
+// are looked for again in the CP437 form.
 std::optional<std::string> LineProblem(const std::string& cp437) {
+  for (const char c : cp437)
+    if (IsControl(static_cast<std::uint8_t>(c)))
+      return "holds the symbol of a control character (byte " + std::to_string(static_cast<std::uint8_t>(c)) + ")";
   if (cp437.size() > platform::kTextLength)
     return "is longer than the " + std::to_string(platform::kTextLength) + " characters a script line keeps";
   if (cp437.find("[userscript end]") != std::string::npos || cp437.find("[userscript begin]") != std::string::npos)
