@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "vlpack/shown_text.h"
+
 namespace vlpack {
 
 bool ParseArguments(const std::vector<std::string>& args, const std::set<std::string>& valued, Arguments& out,
@@ -25,15 +27,15 @@ bool ParseArguments(const std::vector<std::string>& args, const std::set<std::st
     const std::string name = arg.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
     const bool repeated = repeatable.contains(name);
     if (!arg.starts_with("--") || !(valued.contains(name) || repeated)) {
-      error = "unknown option " + arg.substr(0, equals);
+      error = "unknown option " + VisibleHost(arg.substr(0, equals));
       return false;
     }
     if (!repeated && out.options.contains(name)) {
-      error = "--" + name + " given twice";
+      error = "--" + VisibleHost(name) + " given twice";
       return false;
     }
     if (equals == std::string::npos && i + 1 >= args.size()) {
-      error = "--" + name + " needs a value";
+      error = "--" + VisibleHost(name) + " needs a value";
       return false;
     }
     std::string value = equals != std::string::npos ? arg.substr(equals + 1) : args[++i];

@@ -7,6 +7,7 @@
 
 #include "vlpack/command_line.h"
 #include "vlpack/commands.h"
+#include "vlpack/shown_text.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ int Run(int argc, char** argv) {
   if (command == "build") return vlpack::BuildCommand(rest, std::cout, std::cerr);
   if (command == "check") return vlpack::CheckCommand(rest, std::cout, std::cerr);
   if (command == "list") return vlpack::ListCommand(rest, std::cout, std::cerr);
-  std::cerr << "vlpack: unknown command \"" << command << "\"\n\n" << vlpack::Usage("");
+  std::cerr << "vlpack: unknown command " << vlpack::QuotedHost(command) << "\n\n" << vlpack::Usage("");
   return vlpack::kWrongUsage;
 }
 
@@ -41,7 +42,7 @@ int main(int argc, char** argv) {
   try {
     return Run(argc, argv);
   } catch (const std::exception& e) {
-    std::cerr << "vlpack: " << e.what() << "\n";
+    std::cerr << "vlpack: " << vlpack::VisibleHost(e.what()) << "\n";
   } catch (...) {
     std::cerr << "vlpack: an unexpected failure\n";
   }

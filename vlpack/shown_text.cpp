@@ -37,8 +37,10 @@ std::string Quoted(std::string_view cp437) {
   return shown + "\"";
 }
 
-std::string QuotedHost(std::string_view text) {
-  std::string shown = "\"";
+std::string QuotedHost(std::string_view text) { return "\"" + VisibleHost(text) + "\""; }
+
+std::string VisibleHost(std::string_view text) {
+  std::string shown;
   std::size_t position = 0;
   while (position < text.size()) {
     if (const auto codePoint = platform::DecodeUtf8(text, position)) {
@@ -48,7 +50,7 @@ std::string QuotedHost(std::string_view text) {
       ++position;
     }
   }
-  return shown + "\"";
+  return shown;
 }
 
 }  // namespace vlpack

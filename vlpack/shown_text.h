@@ -15,5 +15,7 @@ std::string Quoted(std::string_view cp437);
 // as they are, control characters as above, other control code points and
 // bytes that are no UTF-8 as \x escapes.
 std::string QuotedHost(std::string_view text);
+// The same without the quotes, for a text within a message.
+std::string VisibleHost(std::string_view text);
 
 }  // namespace vlpack

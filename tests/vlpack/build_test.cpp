@@ -158,17 +158,19 @@ TEST(VlpackBuild, ShowsControlBytesOfNamesAndTextsAsSymbols) {
   TempDir src, out, io;
   src.Write("x\x1b]0;OWNED\a\x1b[2J", "");
   src.Write("y\x1b[2J\xE6\x97\xA5", "");  // and a character code page 437 lacks
-  const std::vector<std::vector<std::string>> runs = {
-      {"build", src.Path(), out.Path(), "--title", "T"},
-      {"build", io.Path(), out.Path(), "--title", "T\x1b[2J"},
-      {"build", io.Path(), out.Path(), "--title", "T\x1b[2J\xE6\x97\xA5"},
-      {"build", io.Path(), out.Path(), "--title", "T", "--user-script", "none\x1b[2J"},
-      {"build", io.Path(), out.Path(), "--title", "T", "--datafile", "p\x1b[2J\x9b"}};  // \x9b: no UTF-8, a C1 CSI
-  for (const auto& args : runs) {
+  const std::vector<std::pair<std::vector<std::string>, int>> runs = {
+      {{"build", src.Path(), out.Path(), "--title", "T"}, 1},
+      {{"build", io.Path(), out.Path(), "--title", "T\x1b[2J"}, 1},
+      {{"build", io.Path(), out.Path(), "--title", "T\x1b[2J\xE6\x97\xA5"}, 1},
+      {{"build", io.Path(), out.Path(), "--title", "T", "--user-script", "none\x1b[2J"}, 1},
+      {{"build", io.Path(), out.Path(), "--title", "T", "--datafile", "p\x1b[2J\x9b"}, 1},  // \x9b: no UTF-8, a C1 CSI
+      {{"build", io.Path(), out.Path(), "--title", "T", "--x\x1b[2J"}, 2},
+      {{"\x1b[2J"}, 2}};
+  for (const auto& [args, exitCode] : runs) {
     std::string command = vlpack_test::ShellQuoted(vlpack_test::VlpackPath());
     for (const std::string& arg : args) command += " " + vlpack_test::ShellQuoted(arg);
     const auto run = vlpack_test::RunShell(io, io.Path(), command);
-    EXPECT_EQ(run.exitCode, 1) << args.back();
+    EXPECT_EQ(run.exitCode, exitCode) << args.back();
     for (const char c : run.out + run.err)
       EXPECT_FALSE((static_cast<unsigned char>(c) < 32 && c != '\n') || c == 127) << run.err;
     EXPECT_EQ(run.err.find("\x9b"), std::string::npos) << run.err;
