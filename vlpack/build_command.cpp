@@ -7,12 +7,14 @@
 #include <system_error>
 
 #include "platform/cp437.h"
+#include "vlpack/build_findings.h"
 #include "vlpack/command_line.h"
 #include "vlpack/commands.h"
 #include "vlpack/install_info_fields.h"
 #include "vlpack/package_checks.h"
 #include "vlpack/package_output.h"
 #include "vlpack/script_text.h"
+#include "vlpack/shown_text.h"
 #include "vlpack/source_tree.h"
 #include "vlpack/user_script_file.h"
 
@@ -27,18 +29,21 @@ struct BuildRequest {
   std::string title;     // CP437
   std::string dataFile;  // CP437
   std::optional<fs::path> userScript;
+  std::vector<std::string> excludes;
 };
+
+std::string Shown(const fs::path& path) { return QuotedHost(path.string()); }
 
 // The CP437 form of an option's text, or an error.
 bool Field(const std::string& option, const std::string& utf8,
            std::optional<std::string> (*problem)(const std::string&), std::string& out, std::ostream& err) {
   const auto converted = platform::Utf8ToCp437(utf8);
   if (!converted) {
-    err << "vlpack: --" << option << " \"" << utf8 << "\" cannot be written in code page 437\n";
+    err << "vlpack: --" << option << " " << QuotedHost(utf8) << " cannot be written in code page 437\n";
     return false;
   }
   if (const auto why = problem(*converted)) {
-    err << "vlpack: --" << option << " \"" << utf8 << "\" " << *why << "\n";
+    err << "vlpack: --" << option << " " << QuotedHost(utf8) << " " << *why << "\n";
     return false;
   }
   out = *converted;
@@ -54,14 +59,14 @@ bool Inside(const fs::path& inner, const fs::path& outer) {
 bool CheckFolders(BuildRequest& request, std::ostream& err) {
   std::error_code ec;
   if (!fs::is_directory(request.source, ec)) {
-    err << "vlpack: \"" << request.source.string() << "\" is not a folder\n";
+    err << "vlpack: " << Shown(request.source) << " is not a folder\n";
     return false;
   }
   request.source = fs::canonical(request.source, ec);
   request.output = fs::weakly_canonical(fs::absolute(request.output, ec), ec);
   if (ec || Inside(request.output, request.source)) {
-    err << "vlpack: the output folder \"" << request.output.string() << "\" lies inside the source folder \""
-        << request.source.string() << "\"; the package would hold itself\n";
+    err << "vlpack: the output folder " << Shown(request.output) << " lies inside the source folder "
+        << Shown(request.source) << "; the package would hold itself\n";
     return false;
   }
   return true;
@@ -72,8 +77,15 @@ int ReportAll(const std::vector<std::string>& errors, std::ostream& err) {
   return kFailed;
 }
 
-// The commands as check will judge them, at their lines in FILE: errors
-// stop the build, warnings are shown.
+int ReportRefusedNames(const std::vector<std::string>& errors, std::ostream& err) {
+  ReportAll(errors, err);
+  err << "vlpack: " << errors.size() << (errors.size() == 1 ? " name" : " names")
+      << " refused; rename them, or leave them out with --exclude PATTERN\n";
+  return kFailed;
+}
+
+// The commands' errors as check will judge them, at their lines in FILE;
+// their warnings come with the package's check after the build.
 bool UserCommandsSound(const fs::path& file, const std::vector<std::string>& lines, std::ostream& err) {
   Package commands;
   for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -84,17 +96,26 @@ bool UserCommandsSound(const fs::path& file, const std::vector<std::string>& lin
   CheckCommands(commands, findings);
   bool sound = true;
   for (const Finding& finding : findings) {
-    err << "vlpack: \"" << file.string() << "\", line " << finding.line << (finding.error ? ": error: " : ": warning: ")
-        << finding.message << "\n";
-    sound = sound && !finding.error;
+    if (!finding.error) continue;
+    err << "vlpack: " << Shown(file) << ", line " << finding.line << ": error: " << finding.message << "\n";
+    sound = false;
   }
   return sound;
+}
+
+// The script's line where the user commands begin.
+int FirstUserLine(const ScriptPlan& plan, std::size_t files) {
+  ScriptPlan skeleton = plan;
+  skeleton.userLines.clear();
+  skeleton.files.assign(files, {});
+  const std::string text = ComposeScript(skeleton);
+  return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
 }
 
 bool ParseBuild(const std::vector<std::string>& args, BuildRequest& request, bool& help, std::ostream& err) {
   Arguments parsed;
   std::string error;
-  if (!ParseArguments(args, {"title", "datafile", "user-script"}, parsed, error)) {
+  if (!ParseArguments(args, {"title", "datafile", "user-script"}, parsed, error, {"exclude"})) {
     err << "vlpack build: " << error << "\n" << Usage("build");
     return false;
   }
@@ -109,6 +130,7 @@ bool ParseBuild(const std::vector<std::string>& args, BuildRequest& request, boo
   request.title = parsed.options["title"];
   request.dataFile = parsed.options.contains("datafile") ? parsed.options["datafile"] : "setup.pak";
   if (parsed.options.contains("user-script")) request.userScript = parsed.options["user-script"];
+  request.excludes = parsed.lists["exclude"];
   return true;
 }
 
@@ -128,16 +150,26 @@ int BuildCommand(const std::vector<std::string>& args, std::ostream& out, std::o
     return kFailed;
   request.dataFile = plan.dataFile;
   if (!CheckFolders(request, err)) return kFailed;
-  const SourceTree tree = ScanSourceTree(request.source);
-  if (!tree.errors.empty()) return ReportAll(tree.errors, err);
+  const SourceTree tree = ScanSourceTree(request.source, request.excludes);
+  if (!tree.errors.empty()) return ReportRefusedNames(tree.errors, err);
+  UserLinesOrigin origin;
   if (request.userScript) {
     UserScriptFile userScript = ReadUserScriptFile(*request.userScript);
     if (!userScript.errors.empty()) return ReportAll(userScript.errors, err);
     if (!UserCommandsSound(*request.userScript, userScript.lines, err)) return kFailed;
     plan.userLines = std::move(userScript.lines);
+    origin = {Shown(*request.userScript), 0, static_cast<int>(plan.userLines.size())};
   }
   for (const TreeEntry& folder : tree.folders) plan.folders.push_back(folder.dosPath);
-  return WritePackage(request.output, tree, std::move(plan), out, err);
+  origin.firstLine = FirstUserLine(plan, tree.files.size());
+  if (!request.excludes.empty())
+    out << "vlpack: --exclude left out " << tree.excluded << (tree.excluded == 1 ? " name\n" : " names\n");
+  const int written = WritePackage(request.output, tree, std::move(plan), out, err);
+  if (written == kSuccess && !ShowPackageFindings(request.output, origin, err)) {
+    err << "vlpack: the package is written, but its check finds errors\n";
+    return kFailed;
+  }
+  return written;
 }
 
 }  // namespace vlpack

@@ -1,9 +1,13 @@
 #include "vlpack/command_line.h"
 
+#include <utility>
+
+#include "vlpack/shown_text.h"
+
 namespace vlpack {
 
 bool ParseArguments(const std::vector<std::string>& args, const std::set<std::string>& valued, Arguments& out,
-                    std::string& error) {
+                    std::string& error, const std::set<std::string>& repeatable) {
   bool optionsEnded = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
@@ -21,22 +25,22 @@ bool ParseArguments(const std::vector<std::string>& args, const std::set<std::st
     }
     const std::size_t equals = arg.find('=');
     const std::string name = arg.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
-    if (!arg.starts_with("--") || !valued.contains(name)) {
-      error = "unknown option " + arg.substr(0, equals);
+    const bool repeated = repeatable.contains(name);
+    if (!arg.starts_with("--") || !(valued.contains(name) || repeated)) {
+      error = "unknown option " + VisibleHost(arg.substr(0, equals));
       return false;
     }
-    if (out.options.contains(name)) {
-      error = "--" + name + " given twice";
+    if (!repeated && out.options.contains(name)) {
+      error = "--" + VisibleHost(name) + " given twice";
       return false;
     }
-    if (equals != std::string::npos) {
-      out.options[name] = arg.substr(equals + 1);
-    } else if (i + 1 < args.size()) {
-      out.options[name] = args[++i];
-    } else {
-      error = "--" + name + " needs a value";
+    if (equals == std::string::npos && i + 1 >= args.size()) {
+      error = "--" + VisibleHost(name) + " needs a value";
       return false;
     }
+    std::string value = equals != std::string::npos ? arg.substr(equals + 1) : args[++i];
+    if (repeated) out.lists[name].push_back(std::move(value));
+    else out.options[name] = std::move(value);
   }
   return true;
 }

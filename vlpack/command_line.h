@@ -17,12 +17,13 @@ inline constexpr int kWrongUsage = 2;
 struct Arguments {
   std::vector<std::string> positional;
   std::map<std::string, std::string> options;  // by name without the dashes
+  std::map<std::string, std::vector<std::string>> lists;  // the repeatable ones, in order
   bool help = false;
 };
 
-// Fails, with a message, on an option not among the valued ones, an option
-// without its value, or an option given twice.
+// Fails, with a message, on an option not among the valued or repeatable
+// ones, an option without its value, or a valued option given twice.
 bool ParseArguments(const std::vector<std::string>& args, const std::set<std::string>& valued, Arguments& out,
-                    std::string& error);
+                    std::string& error, const std::set<std::string>& repeatable = {});
 
 }  // namespace vlpack

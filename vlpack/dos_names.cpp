@@ -35,6 +35,4 @@ std::string DosUpper(std::string_view name) {
   return upper;
 }
 
-std::string Quoted(std::string_view cp437) { return "\"" + platform::Cp437ToUtf8(cp437) + "\""; }
-
 }  // namespace vlpack

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "vlpack/shown_text.h"
+
 namespace vlpack {
 
 // Why DOS would refuse one component of a path (no separators in it), or
@@ -19,8 +21,5 @@ bool IsDeviceName(std::string_view component);
 
 // The name as DOS compares it: upper case for code page 437.
 std::string DosUpper(std::string_view name);
-
-// CP437 bytes shown as UTF-8 for messages, in double quotes.
-std::string Quoted(std::string_view cp437);
 
 }  // namespace vlpack

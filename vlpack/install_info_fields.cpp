@@ -1,12 +1,19 @@
 #include "vlpack/install_info_fields.h"
 
+#include <array>
 #include <cstdint>
+#include <string_view>
 
-#include "vlpack/dos_names.h"
-#include "vlpack/name_limits.h"
+#include "platform/dos_limits.h"
+#include "platform/dos_path.h"
+#include "vlpack/dos_name_problem.h"
 
 namespace vlpack {
 namespace {
+
+constexpr std::array<std::string_view, 3> kKeys = {"datafile=", "installtitle=", "totalbytes="};
+constexpr std::array<std::string_view, 6> kMarkers = {"[install info]", "[install info end]", "[installscript]",
+                                                      "[installscript end]", "[userscript begin]", "[userscript end]"};
 
 std::optional<std::string> LineProblem(const std::string& text) {
   for (const char c : text) {
@@ -14,7 +21,12 @@ std::optional<std::string> LineProblem(const std::string& text) {
     if (byte < 32 || byte == 127) return "holds a control character";
   }
   if (text.find('#') != std::string::npos) return "holds a \"#\", which makes its line a comment";
-  if (text.find("[install info end]") != std::string::npos) return "holds \"[install info end]\"";
+  for (const std::string_view key : kKeys)
+    if (text.find(key) != std::string::npos)
+      return "holds \"" + std::string(key) + "\", which the installer would read as that key";
+  for (const std::string_view marker : kMarkers)
+    if (text.find(marker) != std::string::npos)
+      return "holds \"" + std::string(marker) + "\", which the installer would read as a section marker";
   return std::nullopt;
 }
 
@@ -22,7 +34,7 @@ std::optional<std::string> LineProblem(const std::string& text) {
 
 std::optional<std::string> TitleProblem(const std::string& title) {
   if (auto problem = LineProblem(title)) return problem;
-  const std::size_t room = kLineCapacity - std::string("installtitle=").size();
+  const std::size_t room = platform::kTextLength - std::string_view("installtitle=").size();
   if (title.size() > room) return "is longer than " + std::to_string(room) + " characters";
   return std::nullopt;
 }
@@ -33,10 +45,11 @@ std::optional<std::string> DataFileProblem(const std::string& name) {
   if (name.find('=') != std::string::npos) return "holds a \"=\"";
   if (name.find('\\') != std::string::npos || name.find('/') != std::string::npos)
     return "is not a plain file name (the pack lies beside vlinstal.log)";
-  if (const auto why = RefusedComponent(name)) return "holds " + *why;
+  if (const auto why = DosNameProblem(name)) return "holds " + *why;
   if (name.back() == ' ') return "ends in a space";
-  if (name.size() > kFileNameCut) return "is longer than 79 characters";
-  if (DosUpper(name) == "VLINSTAL.LOG") return "is the script's own name";
+  if (name.size() > platform::kFileNameLength)
+    return "is longer than " + std::to_string(platform::kFileNameLength) + " characters";
+  if (platform::DosUpper(name) == "VLINSTAL.LOG") return "is the script's own name";
   return std::nullopt;
 }
 

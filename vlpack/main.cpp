@@ -1,5 +1,6 @@
 // vlpack: the package tool for authors of vlinstal packages.
 
+#include <exception>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -7,8 +8,11 @@
 #include "vlpack/command_line.h"
 #include "vlpack/commands.h"
 #include "vlinstal_version.h"
+#include "vlpack/shown_text.h"
 
-int main(int argc, char** argv) {
+namespace {
+
+int Run(int argc, char** argv) {
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   if (args.empty()) {
     std::cerr << "vlpack: needs a command: build, check or list\n\n" << vlpack::Usage("");
@@ -27,6 +31,21 @@ int main(int argc, char** argv) {
   if (command == "build") return vlpack::BuildCommand(rest, std::cout, std::cerr);
   if (command == "check") return vlpack::CheckCommand(rest, std::cout, std::cerr);
   if (command == "list") return vlpack::ListCommand(rest, std::cout, std::cerr);
-  std::cerr << "vlpack: unknown command \"" << command << "\"\n\n" << vlpack::Usage("");
+  std::cerr << "vlpack: unknown command " << vlpack::QuotedHost(command) << "\n\n" << vlpack::Usage("");
   return vlpack::kWrongUsage;
+}
+
+}  // namespace
+
+// Whatever is left uncaught ends as one line and the failure code, never
+// as an abort.
+int main(int argc, char** argv) {
+  try {
+    return Run(argc, argv);
+  } catch (const std::exception& e) {
+    std::cerr << "vlpack: " << vlpack::VisibleHost(e.what()) << "\n";
+  } catch (...) {
+    std::cerr << "vlpack: an unexpected failure\n";
+  }
+  return vlpack::kFailed;
 }

@@ -1,7 +1,14 @@
 #include "vlpack/pack_stream.h"
 
-#include <fstream>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <limits>
+
+#include "vlpack/fault_hook.h"
+#include "vlpack/shown_text.h"
 
 namespace vlpack {
 namespace {
@@ -9,39 +16,71 @@ namespace {
 constexpr std::size_t kBlock = 1 << 20;
 constexpr std::uint64_t kMostBytes = std::numeric_limits<std::int32_t>::max();
 
+// One source file's bytes onto the pack; false with the error.
+bool CopyFile(const TreeEntry& file, int pack, const std::string& shownPack, std::vector<char>& buffer,
+              std::uint64_t& total, std::string& error) {
+  const int in = ::open(file.hostPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  if (in < 0) {
+    error = QuotedHost(file.hostPath.string()) + ": cannot be read: " + std::strerror(errno);
+    return false;
+  }
+  std::uint64_t size = 0;
+  for (;;) {
+    const ssize_t got = ::read(in, buffer.data(), buffer.size());
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) error = QuotedHost(file.hostPath.string()) + ": cannot be read: " + std::strerror(errno);
+    if (got <= 0) break;
+    size += static_cast<std::uint64_t>(got);
+    total += static_cast<std::uint64_t>(got);
+    if (total > kMostBytes) {
+      error = "the files hold more than 2147483647 bytes, more than the installer can count";
+      break;
+    }
+    int reason = 0;
+    if (!WriteAll(pack, std::string_view(buffer.data(), static_cast<std::size_t>(got)), reason)) {
+      error = "the pack " + shownPack + " cannot be written: " + std::strerror(reason);
+      break;
+    }
+    InjectedFault("writing");
+  }
+  ::close(in);
+  return error.empty();
+}
+
 }  // namespace
 
-bool StreamPack(const std::vector<TreeEntry>& files, std::ostream& pack, std::vector<std::int32_t>& sizes,
-                std::string& error) {
+bool WriteAll(int fd, std::string_view bytes, int& reason) {
+  while (!bytes.empty()) {
+    const ssize_t put = ::write(fd, bytes.data(), bytes.size());
+    if (put < 0 && errno == EINTR) continue;
+    if (put < 0) {
+      reason = errno;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(put));
+  }
+  return true;
+}
+
+bool FlushAndClose(int& fd, int& reason) {
+  bool flushed = ::fsync(fd) == 0;
+  if (!flushed) reason = errno;
+  if (::close(fd) != 0 && flushed) {
+    reason = errno;
+    flushed = false;
+  }
+  fd = -1;
+  return flushed;
+}
+
+bool StreamPack(const std::vector<TreeEntry>& files, int pack, const std::string& shownPack,
+                std::vector<std::int32_t>& sizes, std::string& error) {
   std::vector<char> buffer(kBlock);
   std::uint64_t total = 0;
   for (const TreeEntry& file : files) {
-    std::ifstream in(file.hostPath, std::ios::binary);
-    if (!in) {
-      error = "\"" + file.hostPath.string() + "\": cannot be read";
-      return false;
-    }
-    std::uint64_t size = 0;
-    while (in) {
-      in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-      const auto got = static_cast<std::uint64_t>(in.gcount());
-      size += got;
-      total += got;
-      if (total > kMostBytes) {
-        error = "the files hold more than 2147483647 bytes, more than the installer can count";
-        return false;
-      }
-      pack.write(buffer.data(), static_cast<std::streamsize>(got));
-    }
-    if (in.bad()) {
-      error = "\"" + file.hostPath.string() + "\": cannot be read";
-      return false;
-    }
-    if (!pack) {
-      error = "the pack cannot be written";
-      return false;
-    }
-    sizes.push_back(static_cast<std::int32_t>(size));
+    const std::uint64_t before = total;
+    if (!CopyFile(file, pack, shownPack, buffer, total, error)) return false;
+    sizes.push_back(static_cast<std::int32_t>(total - before));
   }
   return true;
 }

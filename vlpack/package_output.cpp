@@ -1,52 +1,50 @@
 #include "vlpack/package_output.h"
 
+#include <unistd.h>
+
 #include <cerrno>
-#include <cstdio>
-#include <fstream>
-#include <random>
+#include <cstring>
 #include <string>
 #include <system_error>
 
 #include "platform/cp437.h"
 #include "vlpack/command_line.h"
 #include "vlpack/pack_stream.h"
+#include "vlpack/package_replacement.h"
+#include "vlpack/part_files.h"
+#include "vlpack/shown_text.h"
 
 namespace fs = std::filesystem;
 
 namespace vlpack {
 namespace {
 
-// A name in the folder that no file holds yet, claimed by creating it
-// exclusively, so that a file of the author's is never emptied or removed.
-bool ClaimTemporary(const fs::path& folder, fs::path& claimed) {
-  std::random_device seed;
-  std::mt19937 random(seed());
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    const fs::path name = folder / (".vlpack-" + std::to_string(random() % 1000000000) + ".part");
-    if (std::FILE* file = std::fopen(name.c_str(), "wbx")) {
-      std::fclose(file);
-      claimed = name;
-      return true;
-    }
-    if (errno != EEXIST) return false;
+std::string Shown(const fs::path& path) { return QuotedHost(path.string()); }
+
+// A part written whole and flushed, or the error naming the file it becomes.
+bool Finish(PartFile& part, bool written, int reason, const fs::path& becomes, std::string& error) {
+  if (!error.empty()) {
+    ::close(part.fd);
+    part.fd = -1;
+    return false;
   }
+  if (written && FlushAndClose(part.fd, reason)) return true;
+  if (part.fd >= 0) ::close(part.fd);
+  part.fd = -1;
+  error = Shown(becomes) + " cannot be written: " + std::strerror(reason);
   return false;
 }
 
-std::string Shown(const fs::path& path) { return "\"" + path.string() + "\""; }
-
-bool WriteScript(const fs::path& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  return static_cast<bool>(out);
+bool WritePack(PartFile& part, const fs::path& packPath, const SourceTree& tree, std::vector<std::int32_t>& sizes,
+               std::string& error) {
+  StreamPack(tree.files, part.fd, Shown(packPath), sizes, error);
+  return Finish(part, true, 0, packPath, error);
 }
 
-bool WritePack(const fs::path& path, const SourceTree& tree, std::vector<std::int32_t>& sizes, std::string& error) {
-  std::ofstream pack(path, std::ios::binary | std::ios::trunc);
-  if (pack && StreamPack(tree.files, pack, sizes, error)) pack.close();
-  if (error.empty() && !pack) error = "the pack cannot be written in " + Shown(path.parent_path());
-  return error.empty();
+bool WriteScript(PartFile& part, const fs::path& scriptPath, const std::string& bytes, std::string& error) {
+  int reason = 0;
+  const bool written = WriteAll(part.fd, bytes, reason);
+  return Finish(part, written, reason, scriptPath, error);
 }
 
 bool PrepareFolder(const fs::path& folder, std::string& error) {
@@ -63,35 +61,33 @@ bool PrepareFolder(const fs::path& folder, std::string& error) {
 
 int WritePackage(const fs::path& folder, const SourceTree& tree, ScriptPlan plan, std::ostream& out,
                  std::ostream& err) {
-  const fs::path packPath = folder / platform::Cp437ToUtf8(plan.dataFile);
-  const fs::path scriptPath = folder / "vlinstal.log";
+  const PackagePaths paths{folder, folder / "vlinstal.log", folder / platform::Cp437ToUtf8(plan.dataFile)};
   std::string error;
-  fs::path packPart;
-  fs::path scriptPart;
+  PartFiles parts;  // removed at the end, whatever the end
+  PartFile pack;
+  PartFile script;
   std::vector<std::int32_t> sizes;
-  if (PrepareFolder(folder, error) && !(ClaimTemporary(folder, packPart) && ClaimTemporary(folder, scriptPart)))
-    error = "no temporary file can be made in " + Shown(folder);
-  if (error.empty()) WritePack(packPart, tree, sizes, error);
+  if (PrepareFolder(folder, error) && parts.Claim(folder, pack, error) && parts.Claim(folder, script, error))
+    WritePack(pack, paths.pack, tree, sizes, error);
   std::int64_t total = 0;
   for (std::size_t i = 0; error.empty() && i < sizes.size(); ++i) {
     plan.files.push_back({tree.files[i].dosPath, sizes[i]});
     total += sizes[i];
   }
   plan.totalBytes = static_cast<std::int32_t>(total);
-  if (error.empty() && !WriteScript(scriptPart, ComposeScript(plan))) error = "the script cannot be written in " + Shown(folder);
+  if (error.empty()) WriteScript(script, paths.script, ComposeScript(plan), error);
   std::error_code ec;
-  const bool replaced = fs::exists(scriptPath, ec) || fs::exists(packPath, ec);
-  if (error.empty()) fs::rename(packPart, packPath, ec);
-  if (error.empty() && !ec) fs::rename(scriptPart, scriptPath, ec);
-  if (error.empty() && ec) error = "the package cannot be put in place: " + ec.message();
+  const bool replaced = fs::exists(paths.script, ec) || fs::exists(paths.pack, ec);
+  if (error.empty()) ReplacePackage(paths, script.path, pack.path, parts, error);
+  if (pack.fd >= 0) ::close(pack.fd);
+  if (script.fd >= 0) ::close(script.fd);
   if (!error.empty()) {
-    if (!packPart.empty()) fs::remove(packPart, ec);
-    if (!scriptPart.empty()) fs::remove(scriptPart, ec);
     err << "vlpack: " << error << "\n";
     return kFailed;
   }
   out << "vlpack: " << plan.folders.size() << " folders, " << plan.files.size() << " files, " << total << " bytes into "
-      << Shown(scriptPath) << " and " << Shown(packPath) << (replaced ? ", replacing the earlier package" : "") << "\n";
+      << Shown(paths.script) << " and " << Shown(paths.pack) << (replaced ? ", replacing the earlier package" : "")
+      << "\n";
   return kSuccess;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // Putting a built package into its folder: the script and the pack written
-// under fresh temporary names and moved over the earlier package only when
-// both are whole.
+// under fresh temporary names, flushed, and put in place of the earlier
+// package only when both are whole (vlpack/package_replacement.h).
 
 #include <filesystem>
 #include <ostream>

@@ -1,12 +1,16 @@
 #include "vlpack/source_tree.h"
 
+#include <fnmatch.h>
+
 #include <algorithm>
 #include <optional>
 #include <system_error>
 
 #include "platform/cp437.h"
-#include "vlpack/dos_names.h"
-#include "vlpack/name_limits.h"
+#include "platform/dos_limits.h"
+#include "platform/dos_path.h"
+#include "vlpack/dos_name_problem.h"
+#include "vlpack/shown_text.h"
 
 namespace fs = std::filesystem;
 
@@ -20,7 +24,22 @@ struct Child {
 };
 
 std::string Shown(const fs::path& root, const fs::path& path) {
-  return "\"" + path.lexically_relative(root).string() + "\"";
+  return QuotedHost(path.lexically_relative(root).string());
+}
+
+// The longest DOS path under the source folder that stays whole under every
+// destination: the installer joins the destination (as long as the input
+// field holds), a backslash and the path, and DOS keeps cut characters.
+constexpr std::size_t SafeLength(std::size_t cut) { return cut - platform::kFieldLength - 1; }
+
+// Whether a pattern matches the path relative to the source folder (a "*"
+// stays within one name there) or the name alone.
+bool Excluded(const fs::path& root, const fs::path& path, const std::vector<std::string>& excludes) {
+  const std::string relative = path.lexically_relative(root).string();
+  const std::string name = path.filename().string();
+  return std::any_of(excludes.begin(), excludes.end(), [&](const std::string& pattern) {
+    return fnmatch(pattern.c_str(), relative.c_str(), FNM_PATHNAME) == 0 || fnmatch(pattern.c_str(), name.c_str(), 0) == 0;
+  });
 }
 
 // The DOS form of one host name, or an error for the tree.
@@ -34,7 +53,7 @@ std::optional<std::string> DosName(const fs::path& root, const fs::path& path, s
     errors.push_back(Shown(root, path) + ": the name holds a backslash, which DOS takes for a separator");
     return std::nullopt;
   }
-  if (const auto why = RefusedComponent(*converted)) {
+  if (const auto why = DosNameProblem(*converted)) {
     errors.push_back(Shown(root, path) + ": the name holds " + *why);
     return std::nullopt;
   }
@@ -46,13 +65,19 @@ std::optional<std::string> DosName(const fs::path& root, const fs::path& path, s
 }
 
 // The folder's children that can go into a package, sorted.
-std::vector<Child> ReadFolder(const fs::path& root, const fs::path& folder, std::vector<std::string>& errors) {
+std::vector<Child> ReadFolder(const fs::path& root, const fs::path& folder, SourceTree& tree,
+                              const std::vector<std::string>& excludes) {
+  std::vector<std::string>& errors = tree.errors;
   std::vector<Child> children;
   std::error_code ec;
   fs::directory_iterator it(folder, ec);
   if (ec) errors.push_back(Shown(root, folder) + ": cannot be read: " + ec.message());
   for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
     const fs::path path = it->path();
+    if (Excluded(root, path, excludes)) {
+      ++tree.excluded;
+      continue;
+    }
     const fs::file_status status = it->symlink_status(ec);
     if (ec) break;
     if (fs::is_symlink(status)) {
@@ -68,8 +93,8 @@ std::vector<Child> ReadFolder(const fs::path& root, const fs::path& folder, std:
   if (ec) errors.push_back(Shown(root, folder) + ": cannot be read: " + ec.message());
   // DOS's upper case first, so that names that differ in case alone stand side by side.
   std::sort(children.begin(), children.end(), [](const Child& a, const Child& b) {
-    const std::string upperA = DosUpper(a.dosName);
-    const std::string upperB = DosUpper(b.dosName);
+    const std::string upperA = platform::DosUpper(a.dosName);
+    const std::string upperB = platform::DosUpper(b.dosName);
     return upperA != upperB ? upperA < upperB : a.dosName < b.dosName;
   });
   return children;
@@ -77,23 +102,25 @@ std::vector<Child> ReadFolder(const fs::path& root, const fs::path& folder, std:
 
 void ReportCaseTwins(const fs::path& root, const std::vector<Child>& children, std::vector<std::string>& errors) {
   for (std::size_t i = 1; i < children.size(); ++i) {
-    if (DosUpper(children[i - 1].dosName) == DosUpper(children[i].dosName))
+    if (platform::DosUpper(children[i - 1].dosName) == platform::DosUpper(children[i].dosName))
       errors.push_back(Shown(root, children[i].hostPath) + ": DOS takes it for the same name as " +
                        Shown(root, children[i - 1].hostPath));
   }
 }
 
 bool FitsLimit(const fs::path& root, const Child& child, const std::string& dosPath, std::vector<std::string>& errors) {
-  const std::size_t limit = SafeNameLength(child.folder ? kDirNameCut : kFileNameCut);
+  const std::size_t limit = SafeLength(child.folder ? platform::kDirNameLength : platform::kFileNameLength);
   if (dosPath.size() <= limit) return true;
   errors.push_back(Shown(root, child.hostPath) + ": its DOS path is " + std::to_string(dosPath.size()) +
-                   " characters long; under a 40-character destination DOS would cut it (at most " +
+                   " characters long; under a " + std::to_string(platform::kFieldLength) +
+                   "-character destination DOS would cut it (at most " +
                    std::to_string(limit) + " for a " + (child.folder ? "folder" : "file") + ")");
   return false;
 }
 
-void Walk(const fs::path& root, const fs::path& folder, const std::string& prefix, SourceTree& tree) {
-  const std::vector<Child> children = ReadFolder(root, folder, tree.errors);
+void Walk(const fs::path& root, const fs::path& folder, const std::string& prefix,
+          const std::vector<std::string>& excludes, SourceTree& tree) {
+  const std::vector<Child> children = ReadFolder(root, folder, tree, excludes);
   ReportCaseTwins(root, children, tree.errors);
   for (const Child& child : children) {
     const std::string dosPath = prefix + child.dosName;
@@ -109,15 +136,15 @@ void Walk(const fs::path& root, const fs::path& folder, const std::string& prefi
     const std::string dosPath = prefix + child.dosName;
     if (!child.folder || !FitsLimit(root, child, dosPath, tree.errors)) continue;
     tree.folders.push_back({dosPath, child.hostPath});
-    Walk(root, child.hostPath, dosPath + "\\", tree);
+    Walk(root, child.hostPath, dosPath + "\\", excludes, tree);
   }
 }
 
 }  // namespace
 
-SourceTree ScanSourceTree(const fs::path& root) {
+SourceTree ScanSourceTree(const fs::path& root, const std::vector<std::string>& excludes) {
   SourceTree tree;
-  Walk(root, root, "", tree);
+  Walk(root, root, "", excludes, tree);
   return tree;
 }
 

@@ -1,39 +1,32 @@
 #include "vlpack/user_script_file.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
 #include <cstdint>
-#include <fstream>
-#include <iterator>
+#include <cstring>
 #include <optional>
 
 #include "platform/cp437.h"
-#include "vlpack/name_limits.h"
+#include "vlpack/shown_text.h"
 
 namespace vlpack {
 namespace {
 
-std::vector<std::string> SplitLines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::string line;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c != '\r' && c != '\n') {
-      line.push_back(c);
-      continue;
-    }
-    if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    lines.push_back(std::move(line));
-    line.clear();
-  }
-  if (!line.empty()) lines.push_back(std::move(line));
-  return lines;
-}
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
+bool IsControl(std::uint8_t byte) { return (byte < 32 && byte != '\t') || byte == 127; }
+
+// The bytes as read are UTF-8; the control bytes' symbols (a ☺ is byte 1)
+// are looked for again in the CP437 form.
 std::optional<std::string> LineProblem(const std::string& cp437) {
-  for (const char c : cp437) {
-    const auto byte = static_cast<std::uint8_t>(c);
-    if ((byte < 32 && byte != '\t') || byte == 127) return "holds a control character";
-  }
-  if (cp437.size() > kLineCapacity) return "is longer than the 255 characters a script line keeps";
+  for (const char c : cp437)
+    if (IsControl(static_cast<std::uint8_t>(c)))
+      return "holds the symbol of a control character (byte " + std::to_string(static_cast<std::uint8_t>(c)) + ")";
+  if (cp437.size() > platform::kTextLength)
+    return "is longer than the " + std::to_string(platform::kTextLength) + " characters a script line keeps";
   if (cp437.find("[userscript end]") != std::string::npos || cp437.find("[userscript begin]") != std::string::npos)
     return "holds a section marker; the file holds the commands only";
   return std::nullopt;
@@ -41,33 +34,75 @@ std::optional<std::string> LineProblem(const std::string& cp437) {
 
 }  // namespace
 
-UserScriptFile ReadUserScriptFile(const std::filesystem::path& path) {
-  UserScriptFile file;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    file.errors.push_back("\"" + path.string() + "\": cannot be read");
-    return file;
-  }
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) {
-    file.errors.push_back("\"" + path.string() + "\": cannot be read");
-    return file;
-  }
-  if (text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);
-  int number = 0;
-  for (const std::string& line : SplitLines(text)) {
-    ++number;
-    const std::string where = "\"" + path.string() + "\", line " + std::to_string(number) + ": ";
-    const auto converted = platform::Utf8ToCp437(line);
-    if (!converted) {
-      file.errors.push_back(where + "not UTF-8, or holds a character code page 437 lacks");
-    } else if (const auto problem = LineProblem(*converted)) {
-      file.errors.push_back(where + "the line " + *problem);
+void UserScriptReader::Stop(const std::string& problem) {
+  file_.errors.push_back(shownName_ + ", line " + std::to_string(lineNumber_) + ": " + problem);
+  stopped_ = true;
+}
+
+void UserScriptReader::Failed(const std::string& reason) {
+  if (stopped_) return;
+  file_.errors.push_back(shownName_ + ": cannot be read: " + reason);
+  stopped_ = true;
+}
+
+void UserScriptReader::EndLine() {
+  std::string_view text = line_;
+  if (lineNumber_ == 1 && text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
+  const auto converted = platform::Utf8ToCp437(text);
+  if (!converted) return Stop("not UTF-8, or holds a character code page 437 lacks");
+  if (const auto problem = LineProblem(*converted)) return Stop("the line " + *problem);
+  file_.lines.push_back(*converted);
+  line_.clear();
+  ++lineNumber_;
+}
+
+bool UserScriptReader::Feed(std::string_view bytes) {
+  for (const char c : bytes) {
+    if (stopped_) return false;
+    if (++bytesRead_ > kMostUserScriptBytes) {
+      Stop("the file holds more than " + std::to_string(kMostUserScriptBytes) + " bytes, more than a user script may");
+      return false;
+    }
+    const bool lfOfCrLf = afterCr_ && c == '\n';
+    afterCr_ = c == '\r';
+    if (lfOfCrLf) continue;
+    if (c == '\r' || c == '\n') {
+      EndLine();
+      continue;
+    }
+    if (IsControl(static_cast<std::uint8_t>(c))) {
+      Stop("the line holds a control character (byte " + std::to_string(static_cast<std::uint8_t>(c)) + ")");
+    } else if (line_.size() == kMostLineBytes) {
+      Stop("the line is longer than the " + std::to_string(platform::kTextLength) + " characters a script line keeps");
     } else {
-      file.lines.push_back(*converted);
+      line_.push_back(c);
     }
   }
-  return file;
+  return !stopped_;
+}
+
+UserScriptFile UserScriptReader::Finish() {
+  if (!stopped_ && !line_.empty()) EndLine();
+  stopped_ = true;
+  return std::move(file_);
+}
+
+UserScriptFile ReadUserScriptFile(const std::filesystem::path& path) {
+  UserScriptReader reader(QuotedHost(path.string()));
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) {
+    reader.Failed(std::strerror(errno));
+    return reader.Finish();
+  }
+  std::array<char, 1 << 16> buffer{};
+  for (;;) {
+    const ssize_t got = ::read(fd, buffer.data(), buffer.size());
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) reader.Failed(std::strerror(errno));
+    if (got <= 0 || !reader.Feed(std::string_view(buffer.data(), static_cast<std::size_t>(got)))) break;
+  }
+  ::close(fd);
+  return reader.Finish();
 }
 
 }  // namespace vlpack

@@ -118,6 +118,68 @@ TEST(VlpackBuild, JudgesTheUserCommandsAtTheirLinesInTheFile) {
   EXPECT_NE(built.err.find("line 1: warning: the installer drops the last character"), std::string::npos) << built.err;
 }
 
+// A tree that holds caches and scratch files: --exclude leaves them out by
+// name or by path, and looks no further at what it leaves out.
+TEST(VlpackBuild, LeavesOutWhatExcludeMatches) {
+  TempDir src, out, io;
+  src.Write("app.py", "main");
+  src.Write("app.pyc", "compiled");
+  src.Write("__pycache__/app.cpython-312.pyc", "compiled");
+  src.Write("__pycache__/a:b", "not a DOS name, and never looked at");
+  src.Write("lib/__pycache__/x", "");
+  src.Write("lib/util.py", "util");
+  src.Write("docs/notes.tmp", "scratch");
+  src.Write("docs/guide.txt", "guide");
+  src.Write("docs/deep/keep.tmp", "the path pattern's * stays within one name");
+  const auto run = Vlpack(io, {"build", src.Path(), out.Path(), "--title", "T", "--exclude", "__pycache__",
+                               "--exclude=*.pyc", "--exclude", "docs/*.tmp"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_NE(run.out.find("--exclude left out 4 names"), std::string::npos) << run.out;
+  EXPECT_EQ(out.Read("vlinstal.log"),
+            Lines({"[install info]", "installtitle=T", "datafile=setup.pak", "totalbytes=55", "[install info end]",
+                   "[installscript]", "create dir", "docs", "create dir", "docs\\deep", "create dir", "lib",
+                   "app.py", "4", "docs\\guide.txt", "5", "docs\\deep\\keep.tmp", "42", "lib\\util.py", "4",
+                   "[installscript end]", "[userscript begin]", "[userscript end]"}));
+}
+
+TEST(VlpackBuild, ARefusedBuildEndsWithTheCountOfRefusedNamesAndPointsAtExclude) {
+  TempDir src, out, io;
+  src.Write("a?.txt", "");
+  src.Write("cache/b*.txt", "");
+  const auto run = Vlpack(io, {"build", src.Path(), out.Path(), "--title", "T"});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_TRUE(run.err.ends_with("vlpack: 2 names refused; rename them, or leave them out with --exclude PATTERN\n"))
+      << run.err;
+}
+
+// Names and texts from outside reach the terminal with their control bytes
+// as visible symbols: ESC as ←, BEL as •.
+TEST(VlpackBuild, ShowsControlBytesOfNamesAndTextsAsSymbols) {
+  TempDir src, out, io;
+  src.Write("x\x1b]0;OWNED\a\x1b[2J", "");
+  src.Write("y\x1b[2J\xE6\x97\xA5", "");  // and a character code page 437 lacks
+  const std::vector<std::pair<std::vector<std::string>, int>> runs = {
+      {{"build", src.Path(), out.Path(), "--title", "T"}, 1},
+      {{"build", io.Path(), out.Path(), "--title", "T\x1b[2J"}, 1},
+      {{"build", io.Path(), out.Path(), "--title", "T\x1b[2J\xE6\x97\xA5"}, 1},
+      {{"build", io.Path(), out.Path(), "--title", "T", "--user-script", "none\x1b[2J"}, 1},
+      {{"build", io.Path(), out.Path(), "--title", "T", "--datafile", "p\x1b[2J\x9b"}, 1},  // \x9b: no UTF-8, a C1 CSI
+      {{"build", io.Path(), out.Path(), "--title", "T", "--x\x1b[2J"}, 2},
+      {{"\x1b[2J"}, 2}};
+  for (const auto& [args, exitCode] : runs) {
+    std::string command = vlpack_test::ShellQuoted(vlpack_test::VlpackPath());
+    for (const std::string& arg : args) command += " " + vlpack_test::ShellQuoted(arg);
+    const auto run = vlpack_test::RunShell(io, io.Path(), command);
+    EXPECT_EQ(run.exitCode, exitCode) << args.back();
+    for (const char c : run.out + run.err)
+      EXPECT_FALSE((static_cast<unsigned char>(c) < 32 && c != '\n') || c == 127) << run.err;
+    EXPECT_EQ(run.err.find("\x9b"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("\u2190[2J"), std::string::npos) << run.err;
+  }
+  const auto named = Vlpack(io, {"build", src.Path(), out.Path(), "--title", "T"});
+  EXPECT_NE(named.err.find("\"x\u2190]0;OWNED\u2022\u2190[2J\""), std::string::npos) << named.err;
+}
+
 struct Invocation {
   const char* name;
   std::vector<std::string> args;  // "SRC" and "OUT" stand for the folders
@@ -159,6 +221,14 @@ INSTANTIATE_TEST_SUITE_P(
         Invocation{"TitleWithComment", {"build", "SRC", "OUT", "--title", "A#1"}, 1, "makes its line a comment"},
         Invocation{"TitleEndingTheSection", {"build", "SRC", "OUT", "--title", "[install info end]"}, 1,
                    "holds \"[install info end]\""},
+        Invocation{"TitleHoldingAKey", {"build", "SRC", "OUT", "--title", "Demo totalbytes=2"}, 1,
+                   "holds \"totalbytes=\", which the installer would read as that key"},
+        Invocation{"TitleHoldingThePackKey", {"build", "SRC", "OUT", "--title", "a datafile=b"}, 1, "\"datafile=\""},
+        Invocation{"TitleHoldingItsOwnKey", {"build", "SRC", "OUT", "--title", "installtitle=b"}, 1, "\"installtitle=\""},
+        Invocation{"TitleHoldingAMarker", {"build", "SRC", "OUT", "--title", "A [userscript begin]"}, 1,
+                   "holds \"[userscript begin]\", which the installer would read as a section marker"},
+        Invocation{"PackHoldingAMarker", {"build", "SRC", "OUT", "--title", "T", "--datafile", "[installscript].pak"}, 1,
+                   "section marker"},
         Invocation{"PackInASubfolder", {"build", "SRC", "OUT", "--title", "T", "--datafile", "sub\\a.pak"}, 1,
                    "not a plain file name"},
         Invocation{"PackNamedLikeTheScript", {"build", "SRC", "OUT", "--title", "T", "--datafile", "VLINSTAL.LOG"}, 1,

@@ -1,0 +1,40 @@
+#include "vlpack/build_findings.h"
+
+#include <vector>
+
+#include "vlpack/package_checks.h"
+#include "vlpack/package_reading.h"
+
+namespace vlpack {
+namespace {
+
+// The one place that calls the check's entry points.
+std::vector<Finding> CheckPackage(const std::filesystem::path& folder) {
+  const Package package = ReadPackage(folder.string());
+  std::vector<Finding> findings = package.findings;
+  CheckSizes(package, findings);
+  CheckEntries(package, findings);
+  CheckCommands(package, findings);
+  return findings;
+}
+
+std::string Where(const Finding& finding, const UserLinesOrigin& origin) {
+  if (finding.line >= origin.firstLine && finding.line < origin.firstLine + origin.count)
+    return origin.shownFile + ", line " + std::to_string(finding.line - origin.firstLine + 1) + ": ";
+  if (finding.line > 0) return "vlinstal.log:" + std::to_string(finding.line) + ": ";
+  return "vlinstal.log: ";
+}
+
+}  // namespace
+
+bool ShowPackageFindings(const std::filesystem::path& folder, const UserLinesOrigin& origin, std::ostream& err) {
+  bool sound = true;
+  for (const Finding& finding : CheckPackage(folder)) {
+    err << "vlpack: " << Where(finding, origin) << (finding.error ? "error: " : "warning: ") << finding.message
+        << "\n";
+    sound = sound && !finding.error;
+  }
+  return sound;
+}
+
+}  // namespace vlpack

@@ -1,0 +1,15 @@
+#pragma once
+// A hook for the tests of a build's failures: the environment variable
+// VLPACK_TEST_FAULT=STEP:ACTION makes the named step fail as if the host had
+// refused it (ACTION "fail"), or sends the process a signal there (KILL,
+// TERM, HUP, INT or STOP), so that every point of a build can be tried.
+// Unset, as it always is outside the tests, it does nothing.
+
+#include <string_view>
+
+namespace vlpack {
+
+// True when the step is to fail; a signal is raised before returning.
+bool InjectedFault(std::string_view step);
+
+}  // namespace vlpack
