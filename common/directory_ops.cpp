@@ -1,7 +1,8 @@
 #include "common/directory_ops.h"
 
+#include "platform/dos_limits.h"
+
 namespace {
-constexpr std::size_t kDirectoryName = 127;
 
 char DriveLetter(std::uint8_t byte) {
   if (byte >= 'a' && byte <= 'z') return static_cast<char>(byte - 'a' + 'A');
@@ -10,11 +11,11 @@ char DriveLetter(std::uint8_t byte) {
 }  // namespace
 
 void MakeDir(platform::DosFs& fs, PendingIoStatus& io, const ShortText& name) {
-  io.Record(fs.MakeDir(name.Cut(kDirectoryName).View()));
+  io.Record(fs.MakeDir(name.Cut(platform::kDirNameLength).View()));
 }
 
 void ChangeDir(platform::DosFs& fs, PendingIoStatus& io, const ShortText& name) {
-  const ShortText path = name.Cut(kDirectoryName);
+  const ShortText path = name.Cut(platform::kDirNameLength);
   if (path.Empty()) return;
   if (path.Length() >= 2 && path.At(2) == ':') {
     const char letter = DriveLetter(path.At(1));

@@ -5,18 +5,18 @@
 #include "installer/script_reading.h"
 #include "installer/stages.h"
 #include "installer/user_command.h"
+#include "screen/box_glyphs.h"
 #include "screen/message_box.h"
+#include "screen/screen_geometry.h"
 #include "screen/title_screen.h"
 
 namespace {
 
-constexpr std::uint8_t kShade = 177;  // ▒
-
 // The title goes centred into row 6 of the title frame, over what is there.
 void ShowTitle(Run& run) {
   const auto length = static_cast<std::int64_t>(run.InstallTitle.Length());
-  std::int64_t column = 40 - RoundQuotient(length, 2);
-  if (column < 1) column = 1;  // 79 characters or more start at the left edge
+  std::int64_t column = kCentreColumn - RoundQuotient(length, 2);
+  if (column < 1) column = 1;  // a title reaching past the left edge starts there
   SetCursor(run.Screen, static_cast<int>(column), 6);
   WriteText(run.Screen, run.InstallTitle);
 }
@@ -59,7 +59,7 @@ void RepaintLowerScreen(Run& run) {
   SetBackground(run.Screen, 0);
   SetForeground(run.Screen, 1);
   SetCursor(run.Screen, 1, 13);
-  for (int i = 0; i < 600; ++i) WriteText(run.Screen, kShade);
+  for (int i = 0; i < 600; ++i) WriteText(run.Screen, glyph::kMediumShade);
 }
 
 }  // namespace

@@ -14,7 +14,6 @@
 namespace platform {
 namespace {
 
-constexpr std::uint8_t kEndOfText = 26;
 constexpr off_t kCutWindow = 128;
 
 DosHandle DeviceHandle(Device device) {

@@ -2,6 +2,7 @@
 
 #include "common/rounding.h"
 #include "screen/box_glyphs.h"
+#include "screen/screen_geometry.h"
 
 void MessageBox(TextScreen& screen, const ShortText& text) {
   SetBackground(screen, 2);
@@ -13,8 +14,8 @@ void MessageBox(TextScreen& screen, const ShortText& text) {
   SetCursor(screen, 13, 15);
   WriteText(screen, FrameBottom(54));
 
-  // Centred on column 40; a long text is not cut and runs over the frame.
-  const auto column = 40 - static_cast<int>(RoundQuotient(static_cast<std::int64_t>(text.Length()), 2));
+  // Centred; a long text is not cut and runs over the frame.
+  const auto column = kCentreColumn - static_cast<int>(RoundQuotient(static_cast<std::int64_t>(text.Length()), 2));
   SetCursor(screen, column, 14);
   WriteText(screen, text);
 
