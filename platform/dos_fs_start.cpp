@@ -12,6 +12,7 @@
 #include "platform/dos_fs_impl.h"
 #include "platform/drive_letters.h"
 #include "platform/quoted.h"
+#include "platform/real_path.h"
 
 namespace platform {
 namespace {
@@ -66,13 +67,13 @@ std::unique_ptr<DosFs> DosFs::Start(DriveTable drives, const std::string& hostCw
       return nullptr;
     }
   }
-  const std::unique_ptr<char, decltype(&std::free)> real(realpath(hostCwd.c_str(), nullptr), &std::free);
+  const auto real = RealPath(hostCwd);
   if (!real) {
     error = "the current directory " + Quoted(hostCwd) + " cannot be found (" + std::strerror(errno) + ")";
     return nullptr;
   }
   std::string rest;
-  const int drive = impl.drives.DriveHolding(real.get(), rest);
+  const int drive = impl.drives.DriveHolding(*real, rest);
   if (drive < 0) {
     error = "the current directory " + Quoted(hostCwd) + " lies on no drive of the drive table";
     return nullptr;

@@ -10,23 +10,24 @@
 
 #include "platform/drive_letters.h"
 #include "platform/quoted.h"
+#include "platform/real_path.h"
 
 namespace platform {
 namespace {
 
 // The folder with symbolic links resolved, or nothing with the host's reason.
 std::optional<std::string> RealFolder(const std::string& path, std::string& reason) {
-  const std::unique_ptr<char, decltype(&std::free)> real(realpath(path.c_str(), nullptr), &std::free);
+  auto real = RealPath(path);
   if (!real) {
     reason = std::strerror(errno);
     return std::nullopt;
   }
   struct stat info {};
-  if (stat(real.get(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+  if (stat(real->c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
     reason = "not a directory";
     return std::nullopt;
   }
-  return std::string(real.get());
+  return real;
 }
 
 // One "X=folder" entry into the table.
