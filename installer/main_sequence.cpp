@@ -83,7 +83,7 @@ void MainSequence(Run& run) {
   MessageBox(run.Screen, "Transferring Files to Harddisk...");
   // A drive root (C:\ or C:/) already ends in a separator; every other
   // destination gets one, so names never glue onto a typed APP or C:A.
-  run.DirSeparator = Destination::For(run.InstallDir).separator;
+  run.DirSeparator = SeparatorAfter(run.InstallDir);
   TransferFiles(run);
   RunUserScript(run);
   StopInstall(run, "Installation complete !");
