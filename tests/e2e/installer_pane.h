@@ -48,6 +48,9 @@ inline void LaySamplePackage(const test_support::TempDir& dir, const std::string
   dir.Write(drive + "/config/setup.ini", "[setup]\r\nlanguage=en\r\n");
 }
 
+// The test name of a case that has a name, for INSTANTIATE_TEST_SUITE_P.
+inline constexpr auto kCaseName = [](const auto& info) { return std::string(info.param.name); };
+
 // Skips the test unless tmux and the binary are there.
 #define E2E_REQUIRE_TMUX()                                                                      \
   do {                                                                                          \
@@ -110,6 +113,18 @@ class InstallerPane {
     if (!WaitForFile("pid")) return -1;
     return std::stoi(dir_.Read("pid"));
   }
+  // The start of the tests that end a run from the input box: the pane
+  // started, then text typed into the sample's input box and shown there.
+  // The listing of drive C: before the typing is kept.
+  ::testing::AssertionResult StartAndTypeIntoInputBox(const std::string& text) {
+    if (!StartAndGo()) return ::testing::AssertionFailure() << tmux_.Error();
+    listingAtStart_ = DriveListing();
+    std::string differences;
+    if (!TypeIntoInputBox(text, differences)) return ::testing::AssertionFailure() << differences;
+    return ::testing::AssertionSuccess();
+  }
+  const std::string& DriveListingAtStart() const { return listingAtStart_; }
+
   // Types text into the sample's input box (80 columns) and waits until the
   // box shows it.
   bool TypeIntoInputBox(const std::string& text, std::string& differences) {
@@ -163,6 +178,7 @@ class InstallerPane {
   PaneOptions options_;
   test_support::TempDir dir_;
   test_support::TmuxSession tmux_;
+  std::string listingAtStart_;
 };
 
 }  // namespace e2e

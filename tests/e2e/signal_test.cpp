@@ -63,15 +63,12 @@ TEST_P(SignalInInputBox, RestoresTheTerminalAndCreatesNothing) {
   E2E_REQUIRE_TMUX();
   const Ending& ending = GetParam();
   InstallerPane pane({});
-  ASSERT_TRUE(pane.StartAndGo()) << pane.Tmux().Error();
-  const std::string driveBefore = pane.DriveListing();
-  std::string differences;
-  ASSERT_TRUE(pane.TypeIntoInputBox("ab", differences)) << differences;
+  ASSERT_TRUE(pane.StartAndTypeIntoInputBox("ab"));
 
   ASSERT_EQ(::kill(pane.ProgramPid(), ending.signal), 0);
   EXPECT_EQ(pane.WaitForExit(), ending.exitCode) << pane.Tmux().CaptureText();
   EXPECT_EQ(pane.Modes("after"), pane.Modes("before"));
-  EXPECT_EQ(pane.DriveListing(), driveBefore);
+  EXPECT_EQ(pane.DriveListing(), pane.DriveListingAtStart());
 }
 
 class SignalDuringCopy : public ::testing::TestWithParam<Ending> {};
@@ -114,9 +111,8 @@ TEST_P(SignalDuringCopy, RestoresTheTerminalAndLeavesOnlyPackBytes) {
   EXPECT_TRUE(present < kFiles || lastSize < kFileSize) << "the copy ended before the signal arrived";
 }
 
-auto Name = [](const auto& info) { return std::string(info.param.name); };
-INSTANTIATE_TEST_SUITE_P(Signals, SignalInInputBox, ::testing::ValuesIn(kEndings), Name);
-INSTANTIATE_TEST_SUITE_P(Signals, SignalDuringCopy, ::testing::ValuesIn(kEndings), Name);
+INSTANTIATE_TEST_SUITE_P(Signals, SignalInInputBox, ::testing::ValuesIn(kEndings), kCaseName);
+INSTANTIATE_TEST_SUITE_P(Signals, SignalDuringCopy, ::testing::ValuesIn(kEndings), kCaseName);
 
 }  // namespace
 }  // namespace e2e

@@ -14,15 +14,12 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/test_machine.h"
 #include "tests/support/whole_run.h"
 
 namespace fault {
 
-inline std::string Lines(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const auto& line : lines) text += line + "\r\n";
-  return text;
-}
+inline std::string Lines(const std::vector<std::string>& lines) { return test_support::ScriptLines(lines); }
 
 // A complete script: the install-info keys, the install-script entries and
 // the user-script lines, each section with its markers.

@@ -2,6 +2,7 @@
 
 #include "installer/run.h"
 #include "platform/machine.h"
+#include "tests/support/test_machine.h"
 
 namespace test_support {
 
@@ -18,16 +19,7 @@ std::uint8_t RunOutcome::AttrAt(int column, int row) const { return video.At(col
 RunOutcome RunWhole(const std::string& drives, const std::string& hostCwd, const std::string& keys) {
   RunOutcome outcome;
   std::string error;
-  auto table = platform::DriveTable::Parse(drives.c_str(), hostCwd, error);
-  if (!table) {
-    outcome.startError = error;
-    return outcome;
-  }
-  platform::MachineSetup setup;
-  setup.drives = *table;
-  setup.hostCwd = hostCwd;
-  setup.input = platform::MemoryInput(keys);
-  auto machine = platform::Machine::Start(std::move(setup), error);
+  auto machine = MachineBuilder(hostCwd).Drives(drives).Keys(keys).Start(error);
   if (!machine) {
     outcome.startError = error;
     return outcome;

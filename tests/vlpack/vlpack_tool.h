@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_machine.h"
 #include "tests/support/test_paths.h"
 
 namespace vlpack_test {
@@ -80,10 +81,6 @@ inline ToolRun Install(const test_support::TempDir& scratch, const std::string& 
 }
 
 // CR LF lines, as a script holds them.
-inline std::string Lines(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const std::string& line : lines) text += line + "\r\n";
-  return text;
-}
+inline std::string Lines(const std::vector<std::string>& lines) { return test_support::ScriptLines(lines); }
 
 }  // namespace vlpack_test
