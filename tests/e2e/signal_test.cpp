@@ -14,6 +14,7 @@
 
 #include "tests/e2e/installer_pane.h"
 #include "tests/e2e/pictures.h"
+#include "tests/support/test_builder.h"
 
 namespace e2e {
 namespace {
@@ -49,11 +50,11 @@ std::string PackBytes() {
 }
 
 void LayLargePackage(const test_support::TempDir& dir) {
-  std::string script = "[install info]\r\ninstalltitle=" + kLargeTitle + "\r\ndatafile=big.pak\r\ntotalbytes=" + std::to_string(kFiles * kFileSize) +
-                       "\r\n[install info end]\r\n[installscript]\r\n";
-  for (int i = 0; i < kFiles; ++i) script += "f" + std::to_string(i) + ".bin\r\n" + std::to_string(kFileSize) + "\r\n";
-  script += "[installscript end]\r\n[userscript begin]\r\n[userscript end]\r\n";
-  dir.Write("c/vlinstal.log", script);
+  std::vector<std::string> entries;
+  for (int i = 0; i < kFiles; ++i) entries.insert(entries.end(), {"f" + std::to_string(i) + ".bin", std::to_string(kFileSize)});
+  dir.Write("c/vlinstal.log", test_support::CompleteScript({"installtitle=" + kLargeTitle, "datafile=big.pak",
+                                                            "totalbytes=" + std::to_string(kFiles * kFileSize)},
+                                                           entries));
   dir.Write("c/big.pak", PackBytes());
 }
 

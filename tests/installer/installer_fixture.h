@@ -12,7 +12,7 @@
 #include "platform/machine.h"
 #include "platform/video_memory.h"
 #include "tests/support/temp_dir.h"
-#include "tests/support/test_machine.h"
+#include "tests/support/test_builder.h"
 #include "tests/support/whole_run.h"
 
 namespace installer_test {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "tests/support/temp_dir.h"
-#include "tests/support/test_machine.h"
+#include "tests/support/test_builder.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "platform/input_source.h"
 #include "screen/shift_state.h"
 #include "tests/support/screen_fixture.h"
-#include "tests/support/test_machine.h"
+#include "tests/support/test_builder.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "common/text_file.h"
 #include "tests/support/screen_fixture.h"
-#include "tests/support/test_machine.h"
+#include "tests/support/test_builder.h"
 
 namespace {
 

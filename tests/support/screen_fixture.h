@@ -11,7 +11,7 @@
 #include "platform/machine.h"
 #include "screen/text_screen.h"
 #include "tests/support/temp_dir.h"
-#include "tests/support/test_machine.h"
+#include "tests/support/test_builder.h"
 
 namespace test_support {
 

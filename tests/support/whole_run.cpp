@@ -2,7 +2,7 @@
 
 #include "installer/run.h"
 #include "platform/machine.h"
-#include "tests/support/test_machine.h"
+#include "tests/support/test_builder.h"
 
 namespace test_support {
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "tests/support/temp_dir.h"
-#include "tests/support/test_machine.h"
+#include "tests/support/test_builder.h"
 #include "tests/support/test_paths.h"
 
 namespace vlpack_test {

@@ -16,6 +16,10 @@ namespace test_support {
 
 // CR LF lines, as a script holds them.
 std::string ScriptLines(const std::vector<std::string>& lines);
+// A complete script: the install-info keys, the install-script entries and
+// the user-script lines, each section with its markers.
+std::string CompleteScript(const std::vector<std::string>& info, const std::vector<std::string>& entries,
+                           const std::vector<std::string>& user = {});
 
 // A machine started the way a test needs it. Unless told otherwise: no
 // drive table (C: is the current directory), no keys (their end is a

@@ -1,4 +1,4 @@
-#include "tests/support/test_machine.h"
+#include "tests/support/test_builder.h"
 
 namespace test_support {
 
@@ -6,6 +6,13 @@ std::string ScriptLines(const std::vector<std::string>& lines) {
   std::string text;
   for (const auto& line : lines) text += line + "\r\n";
   return text;
+}
+
+std::string CompleteScript(const std::vector<std::string>& info, const std::vector<std::string>& entries,
+                           const std::vector<std::string>& user) {
+  return ScriptLines({"[install info]"}) + ScriptLines(info) + ScriptLines({"[install info end]", "[installscript]"}) +
+         ScriptLines(entries) + ScriptLines({"[installscript end]", "[userscript begin]"}) + ScriptLines(user) +
+         ScriptLines({"[userscript end]"});
 }
 
 std::unique_ptr<platform::Machine> MachineBuilder::Start(std::string& error) {
