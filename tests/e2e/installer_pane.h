@@ -25,18 +25,8 @@ namespace e2e {
 inline std::string Binary() { return test_support::InstallerBinary(); }
 inline std::string Source() { return test_support::SourceDir(); }
 
-inline std::string Quoted(const std::string& text) {
-  std::string quoted = "'";
-  for (const char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
-
-inline std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
+inline std::string Quoted(const std::string& text) { return test_support::ShellQuoted(text); }
+inline std::string ReadFile(const std::string& path) { return test_support::ReadWholeFile(path); }
 
 // The sample package on drive C: as `make demo` lays it out: the script and
 // the pack at the root, C:\DOCS for the move and C:\CONFIG\SETUP.INI for the

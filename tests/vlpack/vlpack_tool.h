@@ -25,16 +25,8 @@ struct ToolRun {
   std::string err;
 };
 
-inline std::string ShellQuoted(const std::string& text) {
-  std::string quoted = "'";
-  for (const char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
-
-inline std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using test_support::ShellQuoted;
+inline std::string Slurp(const std::string& path) { return test_support::ReadWholeFile(path); }
 
 // vlpack lies beside the installer.
 inline std::string InstallerPath() { return test_support::InstallerBinary(); }
