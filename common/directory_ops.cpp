@@ -1,24 +1,18 @@
 #include "common/directory_ops.h"
 
-namespace {
-constexpr std::size_t kDirectoryName = 127;
-
-char DriveLetter(std::uint8_t byte) {
-  if (byte >= 'a' && byte <= 'z') return static_cast<char>(byte - 'a' + 'A');
-  return static_cast<char>(byte);
-}
-}  // namespace
+#include "platform/dos_limits.h"
+#include "platform/drive_letters.h"
 
 void MakeDir(platform::DosFs& fs, PendingIoStatus& io, const ShortText& name) {
-  io.Record(fs.MakeDir(name.Cut(kDirectoryName).View()));
+  io.Record(fs.MakeDir(name.Cut(platform::kDirNameLength).View()));
 }
 
 void ChangeDir(platform::DosFs& fs, PendingIoStatus& io, const ShortText& name) {
-  const ShortText path = name.Cut(kDirectoryName);
+  const ShortText path = name.Cut(platform::kDirNameLength);
   if (path.Empty()) return;
   if (path.Length() >= 2 && path.At(2) == ':') {
-    const char letter = DriveLetter(path.At(1));
-    const bool selected = letter >= 'A' && letter <= 'Z' && fs.SelectDrive(letter) == platform::dos::kOk;
+    const auto letter = static_cast<char>(path.At(1));
+    const bool selected = platform::IsDriveLetter(letter) && fs.SelectDrive(letter) == platform::dos::kOk;
     if (!selected) {
       io.Record(platform::dos::kInvalidDrive);
       return;

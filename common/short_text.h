@@ -10,9 +10,11 @@
 #include <string>
 #include <string_view>
 
+#include "platform/dos_limits.h"
+
 class ShortText {
  public:
-  static constexpr std::size_t kCapacity = 255;
+  static constexpr std::size_t kCapacity = platform::kTextLength;
 
   constexpr ShortText() = default;
   // Keeps the first 255 bytes of the text.

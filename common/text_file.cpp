@@ -1,6 +1,7 @@
 #include "common/text_file.h"
 
 #include "common/text_file_blocks.h"
+#include "platform/dos_limits.h"
 
 using platform::DosError;
 using platform::DosFs;
@@ -20,7 +21,7 @@ void TextFile::OpenAppend() { Open(Mode::kWrite, &DosFs::OpenAppend); }
 void TextFile::Open(Mode mode, Opener open) {
   if (IsOpen()) Close();  // an open file is closed first, as the runtime does
   platform::DosHandle handle;
-  const ShortText name = name_.Cut(79);
+  const ShortText name = name_.Cut(platform::kFileNameLength);
   const DosError result = name.Empty() ? fs_.OpenConsole(handle) : (fs_.*open)(name.View(), handle);
   if (result != platform::dos::kOk) {
     io_.Record(result);
@@ -62,8 +63,8 @@ void TextFile::Drop() {
 }
 
 void TextFile::Rename(const ShortText& newName) {
-  const ShortText target = newName.Cut(79);
-  const DosError result = fs_.Rename(name_.Cut(79).View(), target.View());
+  const ShortText target = newName.Cut(platform::kFileNameLength);
+  const DosError result = fs_.Rename(name_.Cut(platform::kFileNameLength).View(), target.View());
   io_.Record(result);
   if (result == platform::dos::kOk) name_ = target;
 }

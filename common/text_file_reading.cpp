@@ -3,12 +3,11 @@
 #include "common/text_file.h"
 #include "common/text_file_blocks.h"
 #include "common/whole_number.h"
+#include "platform/dos_limits.h"
 
 namespace {
 constexpr std::uint8_t kCr = 13;
 constexpr std::uint8_t kLf = 10;
-constexpr std::uint8_t kEof = 26;
-constexpr std::size_t kLineCapacity = 255;
 constexpr std::size_t kNumberText = 32;
 }  // namespace
 
@@ -61,8 +60,8 @@ ShortText TextFile::ReadLine() {
   ShortText line;
   while (Fill()) {
     const std::uint8_t byte = buffer_[position_];
-    if (byte == kCr || byte == kEof) break;
-    if (line.Length() < kLineCapacity) line.Append(byte);
+    if (byte == kCr || byte == platform::kEndOfText) break;
+    if (line.Length() < platform::kTextLength) line.Append(byte);
     ++position_;
   }
   if (!io_.Pending()) PassLineEnd();
@@ -71,18 +70,18 @@ ShortText TextFile::ReadLine() {
 
 void TextFile::SkipLine() {
   if (!CanRead()) return;
-  while (Fill() && buffer_[position_] != kCr && buffer_[position_] != kEof) ++position_;
+  while (Fill() && buffer_[position_] != kCr && buffer_[position_] != platform::kEndOfText) ++position_;
   if (!io_.Pending()) PassLineEnd();
 }
 
 std::uint8_t TextFile::ReadByte() {
-  if (!CanRead() || !Fill()) return kEof;
+  if (!CanRead() || !Fill()) return platform::kEndOfText;
   return buffer_[position_++];
 }
 
 std::int32_t TextFile::ReadNumber() {
   if (!CanRead()) return 0;
-  while (Fill() && buffer_[position_] <= 32 && buffer_[position_] != kEof) ++position_;
+  while (Fill() && buffer_[position_] <= 32 && buffer_[position_] != platform::kEndOfText) ++position_;
   std::string text;
   while (text.size() < kNumberText && Fill() && buffer_[position_] > 32) text.push_back(static_cast<char>(buffer_[position_++]));
   if (io_.Pending() || text.empty()) return 0;
@@ -96,5 +95,5 @@ std::int32_t TextFile::ReadNumber() {
 
 bool TextFile::LinesEnded() {
   if (io_.Pending() || mode_ != Mode::kRead) return true;
-  return !Fill() || buffer_[position_] == kEof;
+  return !Fill() || buffer_[position_] == platform::kEndOfText;
 }

@@ -4,6 +4,7 @@
 
 #include "common/text_file.h"
 #include "common/text_file_blocks.h"
+#include "platform/dos_limits.h"
 
 bool TextFile::CanWrite() {
   if (io_.Pending()) return false;
@@ -62,7 +63,7 @@ void TextFile::WriteLine(const ShortText& text) {
 // count bytes of byte 26, for a source that has ended.
 void TextFile::PutFiller(std::uint64_t count) {
   std::array<std::uint8_t, text_file_blocks::kRecord> filler{};
-  filler.fill(26);
+  filler.fill(platform::kEndOfText);
   while (count > 0 && !io_.Pending()) {
     const auto take = static_cast<std::size_t>(std::min<std::uint64_t>(count, filler.size()));
     Put(filler.data(), take);

@@ -4,6 +4,7 @@
 #include "installer/run.h"
 #include "installer/script_reading.h"
 #include "installer/stages.h"
+#include "platform/dos_limits.h"
 #include "screen/progress_bar.h"
 
 namespace {
@@ -30,8 +31,8 @@ void DirectoryEntry(Run& run) {
   const bool wasPending = run.PendingIo.Pending();
   MakeDir(run.Machine.Fs(), run.PendingIo, name);
   if (wasPending || !run.PendingIo.Pending()) return;
-  // The name as the make-directory operation took it: its first 127 characters.
-  if (run.Machine.Fs().IsDirectory(name.Cut(127).View())) run.PendingIo.Read();
+  // The name as the make-directory operation took it: its first kDirNameLength characters.
+  if (run.Machine.Fs().IsDirectory(name.Cut(platform::kDirNameLength).View())) run.PendingIo.Read();
 }
 
 // The file's bytes are the pack's next size bytes; the file system refuses

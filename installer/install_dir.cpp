@@ -15,10 +15,12 @@ ShortText CutLastName(const ShortText& path) {
   return {};
 }
 
-// True when the directory exists now: either it was there already or this
-// pass made it (the target itself or one of its three nearest parents). A
-// pass makes at most one directory, so passes always come to an end.
-bool MakeOneLevel(Run& run) {
+// One pass at making the destination: true when it exists now (it was there
+// or this pass made it), false when this pass made one of its three nearest
+// parents instead, so that a further pass gets one level further. Stops the
+// run when none of them can be made. A pass makes at most one directory, so
+// passes always come to an end.
+bool InstallDirExistsAfterOnePass(Run& run) {
   platform::DosFs& fs = run.Machine.Fs();
   ChangeDir(fs, run.PendingIo, run.InstallDir);
   if (run.PendingIo.Read() == 0) return true;
@@ -40,7 +42,7 @@ void CreateInstallDir(Run& run) {
   if (answer.cancelled) run.Machine.EndProcess(kExitEscaped);
   run.InstallDir = answer.text;
   const ShortText savedDir = CurrentDir(run.Machine.Fs());
-  while (!MakeOneLevel(run)) {
+  while (!InstallDirExistsAfterOnePass(run)) {
   }
   // A failure to get back stays pending: the pack file's opening reports it.
   ChangeDir(run.Machine.Fs(), run.PendingIo, savedDir);

@@ -6,12 +6,12 @@
 #include "installer/script_reading.h"
 #include "installer/stages.h"
 #include "installer/user_command.h"
+#include "screen/box_glyphs.h"
 #include "screen/message_box.h"
+#include "screen/screen_geometry.h"
 #include "screen/title_screen.h"
 
 namespace {
-
-constexpr std::uint8_t kShade = 177;  // ▒
 
 // Each message's exit code, so a calling script can tell every end apart.
 struct StopEnd {
@@ -32,8 +32,8 @@ int ExitCodeOf(const ShortText& message) {
 // The title goes centred into row 6 of the title frame, over what is there.
 void ShowTitle(Run& run) {
   const auto length = static_cast<std::int64_t>(run.InstallTitle.Length());
-  std::int64_t column = 40 - RoundQuotient(length, 2);
-  if (column < 1) column = 1;  // 79 characters or more start at the left edge
+  std::int64_t column = kCentreColumn - RoundQuotient(length, 2);
+  if (column < 1) column = 1;  // a title reaching past the left edge starts there
   SetCursor(run.Screen, static_cast<int>(column), 6);
   WriteText(run.Screen, run.InstallTitle);
 }
@@ -76,7 +76,7 @@ void RepaintLowerScreen(Run& run) {
   SetBackground(run.Screen, 0);
   SetForeground(run.Screen, 1);
   SetCursor(run.Screen, 1, 13);
-  for (int i = 0; i < 600; ++i) WriteText(run.Screen, kShade);
+  for (int i = 0; i < 600; ++i) WriteText(run.Screen, glyph::kMediumShade);
 }
 
 }  // namespace
@@ -100,7 +100,7 @@ void MainSequence(Run& run) {
   MessageBox(run.Screen, "Transferring Files to Harddisk...");
   // A drive root (C:\ or C:/) already ends in a separator; every other
   // destination gets one, so names never glue onto a typed APP or C:A.
-  run.DirSeparator = Destination::For(run.InstallDir).separator;
+  run.DirSeparator = SeparatorAfter(run.InstallDir);
   TransferFiles(run);
   RunUserScript(run);
   StopInstall(run, "Installation complete !");

@@ -16,6 +16,3 @@ void RunUserScript(Run& run);
 // The user commands, each given its whole script line.
 void MoveCommand(Run& run, const ShortText& line);
 void AddIniCommand(Run& run, const ShortText& line);
-// A text that begins with "%installdir" names InstallDir, DirSeparator and
-// the text after its first "+"; any other text is returned unchanged.
-ShortText ExpandInstallDir(const Run& run, const ShortText& text);

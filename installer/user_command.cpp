@@ -6,6 +6,19 @@ namespace {
 
 constexpr std::string_view kInstallDirForm = "%installdir";
 
+// The arguments are cut at fixed places, as if the word began the line. A
+// move's cut starts at the word's colon: the source skips it, and a target
+// with no comma before it keeps it. An addini's cut starts just after the
+// word. Positions count from 1.
+constexpr auto kMoveCutFrom = static_cast<long>(kMoveWord.size());
+constexpr long kMoveSourceFrom = 2;
+constexpr auto kAddIniCutFrom = static_cast<long>(kAddIniWord.size()) + 1;
+constexpr long kAddIniFileFrom = 1;
+
+bool IsDriveRootForm(const ShortText& text) {
+  return text.Length() == 3 && (text.Last() == '\\' || text.Last() == '/');
+}
+
 // Everything after the first "+"; the whole text when there is none.
 ShortText Tail(const ShortText& text) {
   const std::size_t plus = text.Find('+');
@@ -46,13 +59,9 @@ ShortText IniLine(const Destination& destination, const ShortText& entry) {
 
 }  // namespace
 
-bool IsDriveRootForm(const ShortText& text) {
-  return text.Length() == 3 && (text.Last() == '\\' || text.Last() == '/');
-}
+ShortText SeparatorAfter(const ShortText& folder) { return IsDriveRootForm(folder) ? ShortText() : ShortText("\\"); }
 
-Destination Destination::For(const ShortText& installDir) {
-  return {installDir, IsDriveRootForm(installDir) ? ShortText() : ShortText("\\")};
-}
+Destination Destination::For(const ShortText& installDir) { return {installDir, SeparatorAfter(installDir)}; }
 
 bool InInstallDirForm(const ShortText& text) { return text.StartsWith(kInstallDirForm); }
 
@@ -62,16 +71,16 @@ ShortText ExpandInstallDir(const Destination& destination, const ShortText& text
 }
 
 MoveArguments CutMove(const ShortText& line, const Destination& destination) {
-  const CommaSplit split = SplitAtComma(ArgumentText(line, 5), 2);
+  const CommaSplit split = SplitAtComma(ArgumentText(line, kMoveCutFrom), kMoveSourceFrom);
   MoveArguments move{split.before, split.after, split.hasComma, {}, {}};
   move.oldName = ExpandInstallDir(destination, move.source);
   const ShortText moved = InInstallDirForm(move.source) ? Tail(move.source) : move.source;
-  move.newName = move.target + (IsDriveRootForm(move.target) ? ShortText() : ShortText("\\")) + moved;
+  move.newName = move.target + SeparatorAfter(move.target) + moved;
   return move;
 }
 
 AddIniArguments CutAddIni(const ShortText& line, const Destination& destination) {
-  const CommaSplit split = SplitAtComma(ArgumentText(line, 8), 1);
+  const CommaSplit split = SplitAtComma(ArgumentText(line, kAddIniCutFrom), kAddIniFileFrom);
   AddIniArguments add{split.before, split.after, split.hasComma, {}, {}};
   add.fileName = ExpandInstallDir(destination, add.fileText);
   add.line = IniLine(destination, add.entry);
@@ -79,7 +88,7 @@ AddIniArguments CutAddIni(const ShortText& line, const Destination& destination)
 }
 
 UserCommand CommandOf(const ShortText& line) {
-  if (line.Contains("move:")) return UserCommand::kMove;
-  if (line.Contains("addini:")) return UserCommand::kAddIni;
+  if (line.Contains(kMoveWord)) return UserCommand::kMove;
+  if (line.Contains(kAddIniWord)) return UserCommand::kAddIni;
   return UserCommand::kNone;
 }

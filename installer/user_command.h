@@ -6,6 +6,7 @@
 // the same rules.
 
 #include <cstdint>
+#include <string_view>
 
 #include "common/short_text.h"
 
@@ -13,10 +14,16 @@
 // move: "move:" is looked for first. Every place that acts on a command
 // switches over this, so a third command is a change the compiler points at.
 enum class UserCommand : std::uint8_t { kNone, kMove, kAddIni };
+inline constexpr std::string_view kMoveWord = "move:";
+inline constexpr std::string_view kAddIniWord = "addini:";
 UserCommand CommandOf(const ShortText& line);
 
-// Where the files went: the destination as typed and the separator that
-// follows it ("\", or nothing after a drive root such as C:\).
+// The separator that goes between a folder and a name in it: nothing after
+// a drive root (3 characters ending in \ or /: C:\, C:/), else "\". The one
+// rule for the destination and for a move's target alike.
+ShortText SeparatorAfter(const ShortText& folder);
+
+// Where the files went: the destination as typed and its separator.
 struct Destination {
   ShortText installDir;
   ShortText separator;
@@ -27,9 +34,6 @@ struct Destination {
 // follows the first "+" (the whole text when there is none).
 bool InInstallDirForm(const ShortText& text);
 ShortText ExpandInstallDir(const Destination& destination, const ShortText& text);
-
-// Both names end in a separator only as a drive root does (C:\, C:/).
-bool IsDriveRootForm(const ShortText& text);
 
 struct MoveArguments {
   ShortText source;  // as cut from the line; empty when it holds no comma

@@ -5,7 +5,8 @@
 
 namespace {
 
-Destination Of(const Run& run) { return {run.InstallDir, run.DirSeparator}; }
+// The destination as the run holds it.
+Destination DestinationOf(const Run& run) { return {run.InstallDir, run.DirSeparator}; }
 
 // The drives the moves and appends changed must be on the disk before the
 // run reports completion.
@@ -17,10 +18,8 @@ void FlushUserChanges(Run& run) {
 
 }  // namespace
 
-ShortText ExpandInstallDir(const Run& run, const ShortText& text) { return ExpandInstallDir(Of(run), text); }
-
 void MoveCommand(Run& run, const ShortText& line) {
-  const MoveArguments move = CutMove(line, Of(run));
+  const MoveArguments move = CutMove(line, DestinationOf(run));
   run.AuxFile.Assign(move.oldName);
   run.AuxFile.Rename(move.newName);
   run.PendingIo.Read();  // a failed move is passed over
@@ -29,7 +28,7 @@ void MoveCommand(Run& run, const ShortText& line) {
 // Appends to an existing file only. Whatever fails, nothing stays pending,
 // so the commands after it still run.
 void AddIniCommand(Run& run, const ShortText& line) {
-  const AddIniArguments add = CutAddIni(line, Of(run));
+  const AddIniArguments add = CutAddIni(line, DestinationOf(run));
   run.AuxFile.Assign(add.fileName);
   run.AuxFile.OpenAppend();
   run.AuxFile.WriteLine(add.line);

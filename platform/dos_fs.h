@@ -91,7 +91,6 @@ class DosFs {
   // and no length limit of a current directory applies.
   bool IsDirectory(std::string_view name);
   DosError SelectDrive(char letter);          // 15 when unmapped
-  int CurrentDrive() const { return currentDrive_; }
   // "X:\path" with no trailing backslash; "X:\" for the root.
   std::string CurrentDir() const;
 

@@ -9,13 +9,11 @@
 #include <set>
 
 #include "platform/dos_fs_impl.h"
+#include "platform/drive_letters.h"
 #include "platform/host_errors.h"
 
 namespace platform {
 namespace {
-
-// The longest current directory DOS keeps, "X:\" included.
-constexpr std::size_t kLongestDosDir = 127;
 
 std::size_t DosLength(const std::vector<std::string>& names) {
   std::size_t length = 3;
@@ -52,12 +50,12 @@ DosError DosFs::MakeDir(std::string_view name) {
 }
 
 DosError DosFs::ChangeDir(std::string_view name) {
-  if (name.size() >= 2 && name[1] == ':' && !impl_->drives.Mapped((name[0] & ~0x20) - 'A'))
+  if (name.size() >= 2 && name[1] == ':' && !impl_->drives.Mapped(DriveOfLetter(name[0])))
     return dos::kInvalidDrive;
   Resolved where;
   if (const DosError error = impl_->Resolve(currentDrive_, name, true, where)) return error;
   if (where.device != Device::kNone || !where.exists || !S_ISDIR(where.info.st_mode)) return dos::kPathNotFound;
-  if (DosLength(where.dosNames) > kLongestDosDir) return dos::kPathNotFound;
+  if (DosLength(where.dosNames) > kDirNameLength) return dos::kPathNotFound;
   impl_->currentDirs[static_cast<std::size_t>(where.drive)] = std::move(where.dosNames);
   return dos::kOk;
 }
@@ -90,7 +88,7 @@ DosError DosFs::Rename(std::string_view oldName, std::string_view newName) {
 DosError DosFs::SyncChangedDrives() {
   DosError result = dos::kOk;
   std::set<dev_t> flushed;
-  for (std::size_t drive = 0; drive < 26; ++drive) {
+  for (std::size_t drive = 0; drive < impl_->roots.size(); ++drive) {
     if (!impl_->changed.test(drive)) continue;
     const int fd = openat(impl_->roots[drive].Get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     struct stat info {};

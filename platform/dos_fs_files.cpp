@@ -17,7 +17,6 @@
 namespace platform {
 namespace {
 
-constexpr std::uint8_t kEndOfText = 26;
 constexpr off_t kCutWindow = 128;
 constexpr auto kLockWait = std::chrono::seconds(10);
 constexpr auto kLockRetry = std::chrono::milliseconds(1);

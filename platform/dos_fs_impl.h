@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "platform/dos_fs.h"
+#include "platform/dos_limits.h"
 #include "platform/dos_path.h"
 #include "platform/folder_walks.h"
 #include "platform/name_cache.h"
@@ -56,7 +57,7 @@ struct Resolved {
 
 struct DosFs::Impl {
   DriveTable drives;
-  std::array<UniqueFd, 26> roots;  // O_PATH descriptors of the mapped folders
+  std::array<UniqueFd, kDriveCount> roots;  // O_PATH descriptors of the mapped folders
   CurrentDirs currentDirs;
   NameCache names;
   FolderWalks walks;
@@ -67,7 +68,7 @@ struct DosFs::Impl {
     off_t appendedFrom = -1;  // opened for appending: the length it had, for cutting back a failed write
   };
   std::unordered_map<int, OpenFile> open;
-  std::bitset<26> changed;  // drives written to since the last flush
+  std::bitset<kDriveCount> changed;  // drives written to since the last flush
 
   // Resolves a DOS path. followLast: a symbolic link as the last name is
   // followed (opening) or taken as itself (renaming it, making a folder).

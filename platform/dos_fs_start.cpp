@@ -10,13 +10,12 @@
 
 #include "platform/cp437.h"
 #include "platform/dos_fs_impl.h"
+#include "platform/drive_letters.h"
+#include "platform/quoted.h"
+#include "platform/real_path.h"
 
 namespace platform {
 namespace {
-
-constexpr std::size_t kLongestDosDir = 127;
-
-std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
 bool NameDosTakes(std::string_view name) {
   return std::none_of(name.begin(), name.end(), [](char c) {
@@ -43,9 +42,9 @@ std::optional<std::vector<std::string>> DosNamesOf(const std::string& rest, cons
     names.push_back(*dos);
     start = end + 1;
   }
-  if (length > kLongestDosDir) {
+  if (length > kDirNameLength) {
     error = "the current directory " + Quoted(hostCwd) + " is longer than DOS allows (" + std::to_string(length) +
-            " of 127 characters)";
+            " of " + std::to_string(kDirNameLength) + " characters)";
     return std::nullopt;
   }
   return names;
@@ -58,23 +57,23 @@ std::unique_ptr<DosFs> DosFs::Start(DriveTable drives, const std::string& hostCw
   fs->impl_ = std::make_unique<Impl>();
   Impl& impl = *fs->impl_;
   impl.drives = std::move(drives);
-  for (std::size_t drive = 0; drive < 26; ++drive) {
+  for (std::size_t drive = 0; drive < impl.roots.size(); ++drive) {
     const std::string& folder = impl.drives.folders[drive];
     if (folder.empty()) continue;
     impl.roots[drive] = UniqueFd(open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (!impl.roots[drive].Valid()) {
-      error = "drive " + std::string(1, static_cast<char>('A' + drive)) + ": folder " + Quoted(folder) +
+      error = "drive " + std::string(1, LetterOfDrive(static_cast<int>(drive))) + ": folder " + Quoted(folder) +
               " cannot be opened (" + std::strerror(errno) + ")";
       return nullptr;
     }
   }
-  const std::unique_ptr<char, decltype(&std::free)> real(realpath(hostCwd.c_str(), nullptr), &std::free);
+  const auto real = RealPath(hostCwd);
   if (!real) {
     error = "the current directory " + Quoted(hostCwd) + " cannot be found (" + std::strerror(errno) + ")";
     return nullptr;
   }
   std::string rest;
-  const int drive = impl.drives.DriveHolding(real.get(), rest);
+  const int drive = impl.drives.DriveHolding(*real, rest);
   if (drive < 0) {
     error = "the current directory " + Quoted(hostCwd) +
             " lies on no drive of the drive table: map a drive to the package's folder, e.g. "
@@ -94,7 +93,7 @@ DosFs::~DosFs() {
 }
 
 std::string DosFs::CurrentDir() const {
-  std::string text{static_cast<char>('A' + currentDrive_), ':', '\\'};
+  std::string text{LetterOfDrive(currentDrive_), ':', '\\'};
   const auto& names = impl_->currentDirs[static_cast<std::size_t>(currentDrive_)];
   for (std::size_t i = 0; i < names.size(); ++i) {
     if (i > 0) text += '\\';
@@ -104,7 +103,7 @@ std::string DosFs::CurrentDir() const {
 }
 
 DosError DosFs::SelectDrive(char letter) {
-  const int drive = (letter & ~0x20) - 'A';
+  const int drive = DriveOfLetter(letter);
   if (!impl_->drives.Mapped(drive)) return dos::kInvalidDrive;
   currentDrive_ = drive;
   return dos::kOk;

@@ -3,13 +3,12 @@
 #include <algorithm>
 
 #include "platform/cp437.h"
+#include "platform/drive_letters.h"
 
 namespace platform {
 namespace {
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
-
-bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 // Splits at separators, applying '.' and '..' onto names.
 void ApplyNames(std::string_view rest, std::vector<std::string>& names) {
@@ -59,8 +58,8 @@ DosError ParseDosPath(std::string_view text, int currentDrive, const CurrentDirs
   out = DosPath{};
   out.drive = currentDrive;
   if (text.size() >= 2 && text[1] == ':') {
-    if (!IsLetter(text[0])) return dos::kPathNotFound;
-    out.drive = (text[0] & ~0x20) - 'A';
+    if (!IsDriveLetter(text[0])) return dos::kPathNotFound;
+    out.drive = DriveOfLetter(text[0]);
     text.remove_prefix(2);
   }
   if (std::any_of(text.begin(), text.end(), [](char c) { return RefusedInName(static_cast<std::uint8_t>(c)); }))

@@ -11,6 +11,7 @@
 
 #include "platform/dos_error.h"
 #include "platform/dos_fs.h"
+#include "platform/dos_limits.h"
 
 namespace platform {
 
@@ -20,7 +21,7 @@ struct DosPath {
   Device device = Device::kNone;   // the last name is a device
 };
 
-using CurrentDirs = std::array<std::vector<std::string>, 26>;
+using CurrentDirs = std::array<std::vector<std::string>, kDriveCount>;
 
 // Takes a DOS path apart relative to the current drive and the drives'
 // current directories. Fails with 3 for a control byte, * ? < > | " or a

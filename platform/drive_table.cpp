@@ -8,36 +8,38 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/drive_letters.h"
+#include "platform/quoted.h"
+#include "platform/real_path.h"
+
 namespace platform {
 namespace {
 
 // The folder with symbolic links resolved, or nothing with the host's reason.
 std::optional<std::string> RealFolder(const std::string& path, std::string& reason) {
-  const std::unique_ptr<char, decltype(&std::free)> real(realpath(path.c_str(), nullptr), &std::free);
+  auto real = RealPath(path);
   if (!real) {
     reason = std::strerror(errno);
     return std::nullopt;
   }
   struct stat info {};
-  if (stat(real.get(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+  if (stat(real->c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
     reason = "not a directory";
     return std::nullopt;
   }
-  return std::string(real.get());
+  return real;
 }
-
-std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
 // One "X=folder" entry into the table.
 bool AddEntry(DriveTable& table, std::string_view entry, const std::string& hostCwd, std::string& error) {
-  const bool letter = entry.size() >= 2 && ((entry[0] >= 'A' && entry[0] <= 'Z') || (entry[0] >= 'a' && entry[0] <= 'z'));
+  const bool letter = entry.size() >= 2 && IsDriveLetter(entry[0]);
   if (!letter || entry[1] != '=' || entry.size() == 2) {
     error = "drive table entry " + Quoted(entry) + " is not of the form LETTER=FOLDER";
     return false;
   }
-  const auto drive = static_cast<std::size_t>((entry[0] & ~0x20) - 'A');
+  const auto drive = static_cast<std::size_t>(DriveOfLetter(entry[0]));
   if (!table.folders[drive].empty()) {
-    error = "drive table entry " + Quoted(entry) + " names drive " + static_cast<char>('A' + drive) + ": a second time";
+    error = "drive table entry " + Quoted(entry) + " names drive " + LetterOfDrive(static_cast<int>(drive)) + ": a second time";
     return false;
   }
   std::string folder(entry.substr(2));
@@ -92,7 +94,7 @@ std::optional<DriveTable> DriveTable::Parse(const char* setting, const std::stri
 int DriveTable::DriveHolding(std::string_view hostPath, std::string& rest) const {
   int best = -1;
   std::size_t bestLength = 0;
-  for (int drive = 0; drive < 26; ++drive) {
+  for (int drive = 0; drive < kDriveCount; ++drive) {
     const std::string& folder = folders[static_cast<std::size_t>(drive)];
     if (folder.empty() || hostPath.substr(0, folder.size()) != folder) continue;
     const bool boundary = folder == "/" || hostPath.size() == folder.size() || hostPath[folder.size()] == '/';

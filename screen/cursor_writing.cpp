@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "screen/screen_geometry.h"
+
 namespace {
 
 constexpr std::uint8_t kBell = 7;
@@ -19,7 +21,7 @@ void ScrollUp(platform::VideoMemory& video, std::uint8_t attribute) {
 }
 
 // A run of printable characters from the cell under the cursor on; the
-// column counts in 8 bits, and the run ends once it passes 79. Returns how
+// column counts in 8 bits, and the run ends once it passes the last. Returns how
 // many characters it took.
 std::size_t WriteRun(TextScreen& screen, std::string_view bytes) {
   platform::VideoMemory& video = screen.Machine.Video();
@@ -31,7 +33,7 @@ std::size_t WriteRun(TextScreen& screen, std::string_view bytes) {
       video.cells[static_cast<std::size_t>(index)] = {static_cast<std::uint8_t>(bytes[taken]), screen.CurrentAttribute};
     ++taken;
     video.cursorColumn = static_cast<std::uint8_t>(video.cursorColumn + 1);
-    if (video.cursorColumn > 79) {
+    if (video.cursorColumn > kLastCursorColumn) {
       video.cursorColumn = 0;
       NextRow(screen);
       break;
@@ -45,7 +47,7 @@ std::size_t WriteRun(TextScreen& screen, std::string_view bytes) {
 void NextRow(TextScreen& screen) {
   platform::VideoMemory& video = screen.Machine.Video();
   const auto next = static_cast<std::uint8_t>(video.cursorRow + 1);
-  if (next > 24) {
+  if (next > kLastCursorRow) {
     ScrollUp(video, screen.CurrentAttribute);
   } else {
     video.cursorRow = next;

@@ -3,25 +3,27 @@
 #include <algorithm>
 
 #include "common/rounding.h"
+#include "platform/dos_limits.h"
 #include "screen/box_glyphs.h"
+#include "screen/screen_geometry.h"
+#include "screen/shadowed_box.h"
 #include "screen/shift_state.h"
 
 namespace {
 
-constexpr std::size_t kFieldLimit = 40;
 constexpr std::uint8_t kEsc = 27;
 constexpr std::uint8_t kEnter = 13;
 constexpr std::uint8_t kBackspace = 8;
 
 void DrawBox(TextScreen& screen, const ShortText& prompt) {
-  WriteAt(screen, 13, 13, 15, 2, FrameTop(54));
-  for (std::uint8_t row = 14; row <= 16; ++row) WriteAt(screen, 13, row, 15, 2, FrameSide(54));
-  WriteAt(screen, 13, 17, 15, 2, FrameBottom(54));
-  // Centred on column 40; a prompt too long for that starts at column 1.
-  const std::int64_t column = std::max<std::int64_t>(1, 40 - RoundQuotient(static_cast<std::int64_t>(prompt.Length()), 2));
-  WriteAt(screen, static_cast<std::uint8_t>(column), 14, 15, 2, prompt);
-  for (std::uint8_t row = 14; row <= 17; ++row) WriteAt(screen, 69, row, 8, 2, ShortText::Repeat(glyph::kFullBlock, 1));
-  WriteAt(screen, 14, 18, 8, 2, ShortText::Repeat(glyph::kFullBlock, 56));
+  // Centred; a prompt too long for that starts at column 1.
+  const std::int64_t column = std::max<std::int64_t>(1, kCentreColumn - RoundQuotient(static_cast<std::int64_t>(prompt.Length()), 2));
+  ShadowedBox box{13, 13, {FrameTop(54), FrameSide(54), FrameSide(54), FrameSide(54), FrameBottom(54)}};
+  box.inside = ShadowedBox::Text{static_cast<int>(column), 14, prompt};
+  box.shadowGlyph = glyph::kFullBlock;
+  box.shadowBackground = 2;
+  box.intoCells = true;
+  DrawShadowedBox(screen, box);
 }
 
 void DrawField(TextScreen& screen, const ShortText& text) {
@@ -65,7 +67,7 @@ InputBoxResult InputBox(TextScreen& screen, const ShortText& prompt) {
     if (code == kEnter) return result;
     if (code == kBackspace) {
       result.text.DropLast();
-    } else if (result.text.Length() < kFieldLimit && Accepted(screen, code, shiftSample)) {
+    } else if (result.text.Length() < platform::kFieldLength && Accepted(screen, code, shiftSample)) {
       result.text.Append(code);
     }
   }

@@ -4,33 +4,18 @@
 
 #include "common/rounding.h"
 #include "screen/box_glyphs.h"
+#include "screen/shadowed_box.h"
 
 namespace {
 
 constexpr int kTrackCells = 50;
 
 void DrawFrame(TextScreen& screen) {
-  SetBackground(screen, 2);
-  SetForeground(screen, 15);
   ShortText track = ShortText::Repeat(glyph::kVertical, 1);
   track.Append(ShortText::Repeat(glyph::kLightShade, kTrackCells).View());
   track.Append(' ');
   track.Append(glyph::kVertical);
-  SetCursor(screen, 15, 17);
-  WriteText(screen, FrameTop(51));
-  SetCursor(screen, 15, 18);
-  WriteText(screen, track);
-  SetCursor(screen, 15, 19);
-  WriteText(screen, FrameBottom(51));
-
-  SetBackground(screen, 0);
-  SetForeground(screen, 8);
-  for (int row = 18; row <= 19; ++row) {
-    SetCursor(screen, 68, row);
-    WriteText(screen, glyph::kDarkShade);
-  }
-  SetCursor(screen, 16, 20);
-  WriteText(screen, ShortText::Repeat(glyph::kDarkShade, 53));
+  DrawShadowedBox(screen, ShadowedBox{15, 17, {FrameTop(51), track, FrameBottom(51)}});
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "screen/title_screen.h"
 
 #include "screen/box_glyphs.h"
+#include "screen/shadowed_box.h"
 
 namespace {
 
@@ -23,30 +24,14 @@ void DrawBanner(TextScreen& screen) {
 }
 
 void DrawFrame(TextScreen& screen) {
-  SetBackground(screen, 2);
-  SetForeground(screen, 15);
   ShortText heading = ShortText::Repeat(glyph::kVertical, 1);
   heading.Append(ShortText::Repeat(' ', 22).View());
   heading.Append("Installation of");
   heading.Append(ShortText::Repeat(' ', 23).View());
   heading.Append(glyph::kVertical);
-  const ShortText lines[] = {FrameTop(60), heading, FrameSide(60), FrameSide(60), FrameBottom(60)};
-  int row = 3;
-  for (const ShortText& line : lines) {
-    SetCursor(screen, 10, row++);
-    WriteText(screen, line);
-  }
-}
-
-void DrawShadow(TextScreen& screen) {
-  SetBackground(screen, 0);
-  SetForeground(screen, 8);
-  for (int row = 4; row <= 8; ++row) {
-    SetCursor(screen, 72, row);
-    WriteText(screen, glyph::kDarkShade);
-  }
-  SetCursor(screen, 11, 8);
-  WriteText(screen, ShortText::Repeat(glyph::kDarkShade, 62));
+  ShadowedBox box{10, 3, {FrameTop(60), heading, FrameSide(60), FrameSide(60), FrameBottom(60)}};
+  box.columnIntoShadowRow = true;
+  DrawShadowedBox(screen, box);
 }
 
 }  // namespace
@@ -56,5 +41,4 @@ void TitleScreen(TextScreen& screen) {
   DrawBackground(screen);
   DrawBanner(screen);
   DrawFrame(screen);
-  DrawShadow(screen);
 }

@@ -25,18 +25,8 @@ namespace e2e {
 inline std::string Binary() { return test_support::InstallerBinary(); }
 inline std::string Source() { return test_support::SourceDir(); }
 
-inline std::string Quoted(const std::string& text) {
-  std::string quoted = "'";
-  for (const char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
-
-inline std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
+inline std::string Quoted(const std::string& text) { return test_support::ShellQuoted(text); }
+inline std::string ReadFile(const std::string& path) { return test_support::ReadWholeFile(path); }
 
 // The sample package on drive C: as `make demo` lays it out: the script and
 // the pack at the root, C:\DOCS for the move and C:\CONFIG\SETUP.INI for the
@@ -47,6 +37,9 @@ inline void LaySamplePackage(const test_support::TempDir& dir, const std::string
   dir.MakeDirs(drive + "/docs");
   dir.Write(drive + "/config/setup.ini", "[setup]\r\nlanguage=en\r\n");
 }
+
+// The test name of a case that has a name, for INSTANTIATE_TEST_SUITE_P.
+inline constexpr auto kCaseName = [](const auto& info) { return std::string(info.param.name); };
 
 // Skips the test unless tmux and the binary are there.
 #define E2E_REQUIRE_TMUX()                                                                      \
@@ -110,6 +103,18 @@ class InstallerPane {
     if (!WaitForFile("pid")) return -1;
     return std::stoi(dir_.Read("pid"));
   }
+  // The start of the tests that end a run from the input box: the pane
+  // started, then text typed into the sample's input box and shown there.
+  // The listing of drive C: before the typing is kept.
+  ::testing::AssertionResult StartAndTypeIntoInputBox(const std::string& text) {
+    if (!StartAndGo()) return ::testing::AssertionFailure() << tmux_.Error();
+    listingAtStart_ = DriveListing();
+    std::string differences;
+    if (!TypeIntoInputBox(text, differences)) return ::testing::AssertionFailure() << differences;
+    return ::testing::AssertionSuccess();
+  }
+  const std::string& DriveListingAtStart() const { return listingAtStart_; }
+
   // Types text into the sample's input box (80 columns) and waits until the
   // box shows it.
   bool TypeIntoInputBox(const std::string& text, std::string& differences) {
@@ -163,6 +168,7 @@ class InstallerPane {
   PaneOptions options_;
   test_support::TempDir dir_;
   test_support::TmuxSession tmux_;
+  std::string listingAtStart_;
 };
 
 }  // namespace e2e

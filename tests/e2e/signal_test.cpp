@@ -14,6 +14,7 @@
 
 #include "tests/e2e/installer_pane.h"
 #include "tests/e2e/pictures.h"
+#include "tests/support/test_builder.h"
 
 namespace e2e {
 namespace {
@@ -56,12 +57,11 @@ std::string PackBytes() {
 constexpr std::size_t kLead = 1;
 
 void LayLargePackage(const test_support::TempDir& dir) {
-  std::string script = "[install info]\r\ninstalltitle=" + kLargeTitle + "\r\ndatafile=big.pak\r\ntotalbytes=" +
-                       std::to_string(kLead + kFiles * kFileSize) + "\r\n[install info end]\r\n[installscript]\r\n";
-  script += "lead.bin\r\n" + std::to_string(kLead) + "\r\n";
-  for (int i = 0; i < kFiles; ++i) script += "f" + std::to_string(i) + ".bin\r\n" + std::to_string(kFileSize) + "\r\n";
-  script += "[installscript end]\r\n[userscript begin]\r\n[userscript end]\r\n";
-  dir.Write("c/vlinstal.log", script);
+  std::vector<std::string> entries = {"lead.bin", std::to_string(kLead)};
+  for (int i = 0; i < kFiles; ++i) entries.insert(entries.end(), {"f" + std::to_string(i) + ".bin", std::to_string(kFileSize)});
+  dir.Write("c/vlinstal.log", test_support::CompleteScript({"installtitle=" + kLargeTitle, "datafile=big.pak",
+                                                            "totalbytes=" + std::to_string(kLead + kFiles * kFileSize)},
+                                                           entries));
   dir.Write("c/big.pak", std::string(kLead, 'L') + PackBytes());
 }
 
@@ -71,15 +71,12 @@ TEST_P(SignalInInputBox, RestoresTheTerminalAndCreatesNothing) {
   E2E_REQUIRE_TMUX();
   const Ending& ending = GetParam();
   InstallerPane pane({});
-  ASSERT_TRUE(pane.StartAndGo()) << pane.Tmux().Error();
-  const std::string driveBefore = pane.DriveListing();
-  std::string differences;
-  ASSERT_TRUE(pane.TypeIntoInputBox("ab", differences)) << differences;
+  ASSERT_TRUE(pane.StartAndTypeIntoInputBox("ab"));
 
   ASSERT_EQ(::kill(pane.ProgramPid(), ending.signal), 0);
   EXPECT_EQ(pane.WaitForExit(), ending.exitCode) << pane.Tmux().CaptureText();
   EXPECT_EQ(pane.Modes("after"), pane.Modes("before"));
-  EXPECT_EQ(pane.DriveListing(), driveBefore);
+  EXPECT_EQ(pane.DriveListing(), pane.DriveListingAtStart());
 }
 
 class SignalDuringCopy : public ::testing::TestWithParam<Ending> {};
@@ -122,9 +119,8 @@ TEST_P(SignalDuringCopy, RestoresTheTerminalAndLeavesOnlyPackBytes) {
   EXPECT_TRUE(present < kFiles || lastSize < kFileSize) << "the copy ended before the signal arrived";
 }
 
-auto Name = [](const auto& info) { return std::string(info.param.name); };
-INSTANTIATE_TEST_SUITE_P(Signals, SignalInInputBox, ::testing::ValuesIn(kEndings), Name);
-INSTANTIATE_TEST_SUITE_P(Signals, SignalDuringCopy, ::testing::ValuesIn(kEndings), Name);
+INSTANTIATE_TEST_SUITE_P(Signals, SignalInInputBox, ::testing::ValuesIn(kEndings), kCaseName);
+INSTANTIATE_TEST_SUITE_P(Signals, SignalDuringCopy, ::testing::ValuesIn(kEndings), kCaseName);
 
 }  // namespace
 }  // namespace e2e

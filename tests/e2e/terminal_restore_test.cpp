@@ -63,29 +63,25 @@ TEST_P(TerminalRestored, ModesBackPictureStaysPromptBelow) {
   E2E_REQUIRE_TMUX();
   const Ending& ending = GetParam();
   InstallerPane pane({});
-  ASSERT_TRUE(pane.StartAndGo()) << pane.Tmux().Error();
-  const std::string driveBefore = pane.DriveListing();
+  ASSERT_TRUE(pane.StartAndTypeIntoInputBox("ab"));
   std::string differences;
-  ASSERT_TRUE(pane.TypeIntoInputBox("ab", differences)) << differences;
 
   ending.end(pane);
   EXPECT_EQ(pane.WaitForExit(), ending.exitCode) << pane.Tmux().CaptureText();
   EXPECT_EQ(pane.Modes("after"), pane.Modes("before"));
   EXPECT_TRUE(pane.WaitForPicture(WithPrompt(ending.picture), differences)) << differences;
-  if (ending.exitCode != 0) {
-    EXPECT_EQ(pane.DriveListing(), driveBefore) << "nothing is created";
+  if (ending.exitCode != 0 || std::string(ending.name) == "Escape") {
+    EXPECT_EQ(pane.DriveListing(), pane.DriveListingAtStart()) << "nothing is created";
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Ends, TerminalRestored, ::testing::ValuesIn(Endings()),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Ends, TerminalRestored, ::testing::ValuesIn(Endings()), kCaseName);
 
 TEST(TerminalSuspend, CtrlZRestoresModesWhileStoppedAndFgRepaintsAll) {
   E2E_REQUIRE_TMUX();
   InstallerPane pane({.jobControl = true});
-  ASSERT_TRUE(pane.StartAndGo()) << pane.Tmux().Error();
+  ASSERT_TRUE(pane.StartAndTypeIntoInputBox("ab"));
   std::string differences;
-  ASSERT_TRUE(pane.TypeIntoInputBox("ab", differences)) << differences;
 
   pane.Tmux().SendKeys({"C-z"});
   ASSERT_TRUE(pane.WaitUntilStopped()) << pane.Tmux().CaptureText();

@@ -14,22 +14,18 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/test_builder.h"
 #include "tests/support/whole_run.h"
 
 namespace fault {
 
-inline std::string Lines(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const auto& line : lines) text += line + "\r\n";
-  return text;
-}
+inline std::string Lines(const std::vector<std::string>& lines) { return test_support::ScriptLines(lines); }
 
 // A complete script: the install-info keys, the install-script entries and
 // the user-script lines, each section with its markers.
 inline std::string Script(const std::vector<std::string>& info, const std::vector<std::string>& entries,
                           const std::vector<std::string>& user = {}) {
-  return Lines({"[install info]"}) + Lines(info) + Lines({"[install info end]", "[installscript]"}) + Lines(entries) +
-         Lines({"[installscript end]", "[userscript begin]"}) + Lines(user) + Lines({"[userscript end]"});
+  return test_support::CompleteScript(info, entries, user);
 }
 
 inline const char* const kComplete = "Installation complete !";

@@ -5,44 +5,31 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "installer/run.h"
 #include "platform/machine.h"
 #include "platform/video_memory.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_builder.h"
 #include "tests/support/whole_run.h"
 
 namespace installer_test {
 
-inline std::string Script(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const auto& line : lines) text += line + "\r\n";
-  return text;
-}
+inline std::string Script(const std::vector<std::string>& lines) { return test_support::ScriptLines(lines); }
 
 // A machine with the keys piped in and no display.
 inline std::unique_ptr<platform::Machine> StartMachine(const std::string& drives, const std::string& hostCwd,
                                                        const std::string& keys = "") {
   std::string error;
-  auto table = platform::DriveTable::Parse(drives.c_str(), hostCwd, error);
-  if (!table) return nullptr;
-  platform::MachineSetup setup;
-  setup.drives = *table;
-  setup.hostCwd = hostCwd;
-  setup.input = platform::MemoryInput(keys);
-  return platform::Machine::Start(std::move(setup), error);
+  return test_support::MachineBuilder(hostCwd).Drives(drives).Keys(keys).Start(error);
 }
 
 // Runs a stage; the exit code when it ended the process, nothing when it returned.
 template <class Stage>
 std::optional<int> EndOf(Stage&& stage) {
-  try {
-    stage();
-  } catch (const platform::ProcessEnd& end) {
-    return end.exitCode;
-  }
-  return std::nullopt;
+  return test_support::ExitCodeOf(std::forward<Stage>(stage));
 }
 
 inline std::string RowText(const platform::VideoMemory& video, int row, int firstColumn, int lastColumn) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_builder.h"
 
 namespace {
 
@@ -15,14 +16,7 @@ using platform::Machine;
 
 std::unique_ptr<Machine> StartOn(const test_support::TempDir& dir, const std::string& keys, int outputFd = -1) {
   std::string error;
-  auto table = platform::DriveTable::Parse(nullptr, dir.Path(), error);
-  EXPECT_TRUE(table) << error;
-  platform::MachineSetup setup;
-  setup.drives = *table;
-  setup.hostCwd = dir.Path();
-  setup.input = platform::MemoryInput(keys);
-  setup.outputFd = outputFd;
-  auto machine = Machine::Start(std::move(setup), error);
+  auto machine = test_support::MachineBuilder(dir.Path()).Keys(keys).Output(outputFd).Start(error);
   EXPECT_TRUE(machine) << error;
   return machine;
 }
@@ -51,13 +45,7 @@ TEST(Machine, StartsWithABlankScreen) {
 TEST(Machine, StartFailsWhenTheCurrentDirectoryIsOnNoDrive) {
   test_support::TempDir drive, elsewhere;
   std::string error;
-  auto table = platform::DriveTable::Parse(("C=" + drive.Path()).c_str(), drive.Path(), error);
-  ASSERT_TRUE(table) << error;
-  platform::MachineSetup setup;
-  setup.drives = *table;
-  setup.hostCwd = elsewhere.Path();
-  setup.input = platform::MemoryInput("");
-  EXPECT_EQ(Machine::Start(std::move(setup), error), nullptr);
+  EXPECT_EQ(test_support::MachineBuilder(elsewhere.Path()).Drives("C=" + drive.Path()).Start(error), nullptr);
   EXPECT_FALSE(error.empty());
 }
 
@@ -98,12 +86,7 @@ TEST(Machine, ConsoleWritesAtTheCursorAndEndsOnABreak) {
 
   ASSERT_TRUE(machine->KeyWaiting());
   machine->Keys().RequestBreak();
-  try {
-    Write(*machine, "d");
-    FAIL() << "the break did not end the run";
-  } catch (const platform::ProcessEnd& end) {
-    EXPECT_EQ(end.exitCode, 255);
-  }
+  EXPECT_EQ(test_support::ExitCodeOf([&] { Write(*machine, "d"); }), 255) << "the break ends the run";
   EXPECT_EQ(Row(*machine, 1, 0, 5), "cd^C ");
   EXPECT_EQ(machine->Video().cursorColumn, 0);
   EXPECT_EQ(machine->Video().cursorRow, 2);
@@ -126,12 +109,7 @@ TEST(Machine, ConsoleReadGivesTheBytesAfterTheLastKeystrokeThenTheEnd) {
 TEST(Machine, EndProcessThrowsTheExitCode) {
   test_support::TempDir dir;
   auto machine = StartOn(dir, "");
-  try {
-    machine->EndProcess(0);
-    FAIL();
-  } catch (const platform::ProcessEnd& end) {
-    EXPECT_EQ(end.exitCode, 0);
-  }
+  EXPECT_EQ(test_support::ExitCodeOf([&] { machine->EndProcess(0); }), 0);
 }
 
 TEST(Machine, OutputThatIsNoTerminalGetsTheFinalScreenOnceAtTheEnd) {

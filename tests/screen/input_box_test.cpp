@@ -8,6 +8,7 @@
 #include "platform/input_source.h"
 #include "screen/shift_state.h"
 #include "tests/support/screen_fixture.h"
+#include "tests/support/test_builder.h"
 
 namespace {
 
@@ -125,12 +126,10 @@ class CapsLockInput final : public platform::InputSource {
 TEST(InputBox, CapsLockLetsCapitalsAndTheKeysWithCapitalCodesIn) {
   test_support::TempDir dir;
   std::string error;
-  platform::MachineSetup setup;
-  setup.drives = *platform::DriveTable::Parse(nullptr, dir.Path(), error);
-  setup.hostCwd = dir.Path();
   // With Caps Lock on: A, a (Shift with A), Left, Right, Home, Del, F7, Ctrl+Left.
-  setup.input = std::make_unique<CapsLockInput>("Aa\x1b[D\x1b[C\x1b[H\x1b[3~\x1b[18~\x1b[1;5D\r");
-  auto machine = platform::Machine::Start(std::move(setup), error);
+  auto machine = test_support::MachineBuilder(dir.Path())
+                     .Input(std::make_unique<CapsLockInput>("Aa\x1b[D\x1b[C\x1b[H\x1b[3~\x1b[18~\x1b[1;5D\r"))
+                     .Start(error);
   ASSERT_TRUE(machine) << error;
   PendingIoStatus io;
   TextScreen screen(*machine, io);

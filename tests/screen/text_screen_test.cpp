@@ -7,6 +7,7 @@
 
 #include "common/text_file.h"
 #include "tests/support/screen_fixture.h"
+#include "tests/support/test_builder.h"
 
 namespace {
 
@@ -167,11 +168,7 @@ TEST(TextScreen, KeyWaitingDoesNotSeeTheHeldScanCode) {
   ASSERT_EQ(pipe(fds), 0);
   ASSERT_EQ(write(fds[1], "\x1b[C", 3), 3);
   std::string error;
-  platform::MachineSetup setup;
-  setup.drives = *platform::DriveTable::Parse(nullptr, dir.Path(), error);
-  setup.hostCwd = dir.Path();
-  setup.input = platform::DescriptorInput(fds[0], true);
-  auto machine = platform::Machine::Start(std::move(setup), error);
+  auto machine = test_support::MachineBuilder(dir.Path()).Input(platform::DescriptorInput(fds[0], true)).Start(error);
   ASSERT_TRUE(machine) << error;
   PendingIoStatus io;
   TextScreen screen(*machine, io);

@@ -25,13 +25,8 @@ DriveRig::DriveRig(bool driveD) {
 }
 
 ScreenRig::ScreenRig(std::string keys) {
-  platform::MachineSetup setup;
-  setup.drives = DriveC(dir);
-  setup.hostCwd = dir.Path();
-  setup.input = platform::MemoryInput(std::move(keys));
-  setup.outputFd = -1;
   std::string error;
-  machine = platform::Machine::Start(std::move(setup), error);
+  machine = MachineBuilder(dir.Path()).Drives("C=" + dir.Path()).Keys(std::move(keys)).Start(error);
   if (!machine) throw std::runtime_error("machine: " + error);
   screen = std::make_unique<TextScreen>(*machine, io);
 }

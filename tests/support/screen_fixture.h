@@ -11,6 +11,7 @@
 #include "platform/machine.h"
 #include "screen/text_screen.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_builder.h"
 
 namespace test_support {
 
@@ -43,12 +44,7 @@ struct ScreenRig {
   // Runs an action that may end the process; the exit code, or -1 when it returned.
   template <typename Action>
   int ExitCodeOf(Action action) {
-    try {
-      action();
-    } catch (const platform::ProcessEnd& end) {
-      return end.exitCode;
-    }
-    return -1;
+    return test_support::ExitCodeOf(action).value_or(-1);
   }
 };
 

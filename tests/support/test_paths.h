@@ -10,4 +10,9 @@ namespace test_support {
 std::string SourceDir();        // the source tree, holding examples/ and fuzz/
 std::string InstallerBinary();  // the built vlinstal
 
+// A word for sh: between single quotes, each quote in it closed and escaped.
+std::string ShellQuoted(const std::string& text);
+// The bytes of a host file; empty when it cannot be read.
+std::string ReadWholeFile(const std::string& path);
+
 }  // namespace test_support

@@ -3,6 +3,7 @@
 #include "installer/arguments.h"
 #include "installer/run.h"
 #include "platform/machine.h"
+#include "tests/support/test_builder.h"
 
 namespace test_support {
 
@@ -27,16 +28,8 @@ RunOutcome RunWhole(const std::string& drives, const std::string& hostCwd, const
     return outcome;
   }
   std::string error;
-  auto table = platform::DriveTable::Parse(drives.c_str(), hostCwd, error);
-  if (!table) {
-    outcome.startError = error;
-    return outcome;
-  }
-  platform::MachineSetup setup;
-  setup.drives = *table;
-  setup.hostCwd = hostCwd;
-  setup.input = WithTypedDir(asked, platform::MemoryInput(keys));
-  auto machine = platform::Machine::Start(std::move(setup), error);
+  auto machine =
+      MachineBuilder(hostCwd).Drives(drives).Input(WithTypedDir(asked, platform::MemoryInput(keys))).Start(error);
   if (!machine) {
     outcome.startError = error;
     return outcome;

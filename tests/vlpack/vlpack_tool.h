@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_builder.h"
 #include "tests/support/test_paths.h"
 
 namespace vlpack_test {
@@ -24,16 +25,8 @@ struct ToolRun {
   std::string err;
 };
 
-inline std::string ShellQuoted(const std::string& text) {
-  std::string quoted = "'";
-  for (const char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
-
-inline std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using test_support::ShellQuoted;
+inline std::string Slurp(const std::string& path) { return test_support::ReadWholeFile(path); }
 
 // vlpack lies beside the installer.
 inline std::string InstallerPath() { return test_support::InstallerBinary(); }
@@ -80,10 +73,6 @@ inline ToolRun Install(const test_support::TempDir& scratch, const std::string& 
 }
 
 // CR LF lines, as a script holds them.
-inline std::string Lines(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const std::string& line : lines) text += line + "\r\n";
-  return text;
-}
+inline std::string Lines(const std::vector<std::string>& lines) { return test_support::ScriptLines(lines); }
 
 }  // namespace vlpack_test

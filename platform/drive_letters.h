@@ -1,0 +1,16 @@
+#pragma once
+// Drive letters and drive numbers (0 for A:), converted in one place.
+
+#include "platform/dos_limits.h"
+
+namespace platform {
+
+constexpr bool IsDriveLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+// The drive a letter names, in either case; -1 for a byte that is no letter.
+constexpr int DriveOfLetter(char letter) { return IsDriveLetter(letter) ? (letter & ~0x20) - 'A' : -1; }
+
+// The capital letter of a drive (0 to kDriveCount - 1).
+constexpr char LetterOfDrive(int drive) { return static_cast<char>('A' + drive); }
+
+}  // namespace platform
