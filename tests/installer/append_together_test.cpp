@@ -3,12 +3,13 @@
 // shared file that ends in a byte 26. Every line arrives whole, none is lost,
 // and each run's lines keep their order.
 
-#include <cstdio>
 #include <latch>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -29,6 +30,7 @@ TEST(AppendTogether, EveryLineArrivesWholeAndNoneIsLost) {
   for (int run = 0; run < kRuns; ++run) {
     const std::string c = "c" + std::to_string(run);
     std::vector<std::string> user;
+    user.reserve(kLinesEach);
     for (int line = 0; line < kLinesEach; ++line) user.push_back("addini:d:\\shared.ini," + LineOf(run, line) + ";");
     root.Write(c + "/setup.pak", "ab");
     root.Write(c + "/vlinstal.log", fault::Script({"datafile=setup.pak", "totalbytes=2"}, {"a.txt", "2"}, user));
@@ -37,6 +39,7 @@ TEST(AppendTogether, EveryLineArrivesWholeAndNoneIsLost) {
   std::vector<test_support::RunOutcome> outcomes(kRuns);
   std::latch start(kRuns);
   std::vector<std::thread> runs;
+  runs.reserve(kRuns);
   for (int run = 0; run < kRuns; ++run) {
     runs.emplace_back([&, run] {
       const std::string c = root / ("c" + std::to_string(run));
@@ -50,6 +53,9 @@ TEST(AppendTogether, EveryLineArrivesWholeAndNoneIsLost) {
 
   const std::string shared = root.Read("shared/shared.ini");
   ASSERT_EQ(shared.rfind("[shared]\r\n", 0), 0U);
+  std::map<std::string, std::pair<int, int>> expected;  // each line: its run and its number there
+  for (int run = 0; run < kRuns; ++run)
+    for (int line = 0; line < kLinesEach; ++line) expected[LineOf(run, line)] = {run, line};
   std::istringstream lines(shared.substr(10));
   std::set<std::string> seen;
   std::vector<int> nextOf(kRuns, 0);
@@ -61,13 +67,12 @@ TEST(AppendTogether, EveryLineArrivesWholeAndNoneIsLost) {
       continue;
     }
     line.pop_back();
-    int run = -1;
-    int number = -1;
-    if (std::sscanf(line.c_str(), "r%dl%d=x", &run, &number) != 2 || run < 0 || run >= kRuns ||
-        line != LineOf(run, number)) {
+    const auto found = expected.find(line);
+    if (found == expected.end()) {
       ++torn;
       continue;
     }
+    const auto [run, number] = found->second;
     if (number != nextOf[static_cast<std::size_t>(run)]) ++outOfOrder;
     nextOf[static_cast<std::size_t>(run)] = number + 1;
     seen.insert(line);
