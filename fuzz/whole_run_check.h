@@ -156,7 +156,9 @@ inline RunVerdict RunAndCheck(const RunInput& input) {
     verdict.exitCode = RunInstaller(*machine);
     static_assert(sizeof(machine->Video().cells) / sizeof(platform::Cell) == 2000);
     for (const platform::Cell& cell : machine->Video().cells) verdict.screen.push_back(static_cast<char>(cell.character));
-    if (verdict.exitCode != 0 && verdict.exitCode != 255)
+    // The ends a run makes itself: complete, Esc, the five stops, Ctrl-Break.
+    const int code = verdict.exitCode;
+    if (!(code == 0 || code == 1 || (code >= 3 && code <= 7) || code == 255))
       verdict.fault = "exit code " + std::to_string(verdict.exitCode);
     machine.reset();
   }

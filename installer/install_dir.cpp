@@ -1,15 +1,17 @@
 #include "common/directory_ops.h"
+#include "installer/exit_codes.h"
 #include "installer/run.h"
 #include "installer/stages.h"
 #include "screen/input_box.h"
 
 namespace {
 
-// The characters before the last backslash; empty when there is none or when
-// it is the first character.
+// The characters before the last separator, \ or / as every path takes
+// either (decision 26); empty when there is none or when it is the first
+// character.
 ShortText CutLastName(const ShortText& path) {
   for (std::size_t position = path.Length(); position > 1; --position)
-    if (path.At(position) == '\\') return path.Part(1, static_cast<long>(position) - 1);
+    if (path.At(position) == '\\' || path.At(position) == '/') return path.Part(1, static_cast<long>(position) - 1);
   return {};
 }
 
@@ -35,7 +37,7 @@ bool MakeOneLevel(Run& run) {
 
 void CreateInstallDir(Run& run) {
   const InputBoxResult answer = InputBox(run.Screen, "Please enter directory to install the files :");
-  if (answer.cancelled) run.Machine.EndProcess(0);
+  if (answer.cancelled) run.Machine.EndProcess(kExitEscaped);
   run.InstallDir = answer.text;
   const ShortText savedDir = CurrentDir(run.Machine.Fs());
   while (!MakeOneLevel(run)) {

@@ -1,6 +1,7 @@
 #include <cstdint>
 
 #include "common/rounding.h"
+#include "installer/exit_codes.h"
 #include "installer/run.h"
 #include "installer/script_reading.h"
 #include "installer/stages.h"
@@ -11,6 +12,22 @@
 namespace {
 
 constexpr std::uint8_t kShade = 177;  // ▒
+
+// Each message's exit code, so a calling script can tell every end apart.
+struct StopEnd {
+  const char* message;
+  int exitCode;
+};
+constexpr StopEnd kStopEnds[] = {
+    {"Installation complete !", kExitComplete}, {"Log-file not found !", 3}, {"Log-file corrupt !", 4},
+    {"Could not create directory !", 5},       {"Pak-file not found !", 6}, {"Can't write to disk !", 7},
+};
+
+int ExitCodeOf(const ShortText& message) {
+  for (const auto& end : kStopEnds)
+    if (message == end.message) return end.exitCode;
+  return kExitInternal;
+}
 
 // The title goes centred into row 6 of the title frame, over what is there.
 void ShowTitle(Run& run) {
@@ -94,5 +111,5 @@ void StopInstall(Run& run, const ShortText& message) {
   // way may still leave a code, and the box must be drawn all the same.
   run.PendingIo.Read();
   MessageBox(run.Screen, message);
-  run.Machine.EndProcess(0);
+  run.Machine.EndProcess(ExitCodeOf(message));
 }

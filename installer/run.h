@@ -37,11 +37,11 @@ struct Run {
   TextFile AuxFile;
 };
 
-// The installer's whole run on a machine; returns the exit code (0 for every
-// end the installer makes itself, 255 after Ctrl-Break).
+// The installer's whole run on a machine; returns the exit code
+// (installer/exit_codes.h, 3 to 7 for the stops, 255 after Ctrl-Break).
 int RunInstaller(platform::Machine& machine);
 
 // The stages, each called once by the main sequence.
 void MainSequence(Run& run);
-// Shows the message and ends the process with exit code 0.
+// Shows the message and ends the process with the message's exit code.
 [[noreturn]] void StopInstall(Run& run, const ShortText& message);

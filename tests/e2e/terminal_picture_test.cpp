@@ -71,7 +71,7 @@ TEST(TerminalPicture, MissingScriptShowsTitleScreenAndItsBox) {
   E2E_REQUIRE_TMUX();
   InstallerPane pane({.samplePackage = false});
   ASSERT_TRUE(pane.StartAndGo()) << pane.Tmux().Error();
-  ASSERT_EQ(pane.WaitForExit(), 0) << Capture(pane);
+  ASSERT_EQ(pane.WaitForExit(), 3) << Capture(pane);
   DosPicture wanted = LogFileNotFound(80, 30);
   wanted.PutGlyphs(1, 26, kTerminalColours, "DONE$");
   wanted.cursorColumn = 7;
@@ -91,7 +91,7 @@ TEST(TerminalPicture, LargerTerminalShowsPictureTopLeftAndTouchesNothingElse) {
   // terminal's own colours.
   EXPECT_TRUE(pane.WaitForPicture(InputBox("ab", 100, 40), differences)) << differences;
   pane.Tmux().SendKeys({"Escape"});
-  EXPECT_EQ(pane.WaitForExit(), 0);
+  EXPECT_EQ(pane.WaitForExit(), 1);
 }
 
 TEST(TerminalPicture, SmallerTerminalIsClippedThenRepaintedWholeAfterResize) {
@@ -108,7 +108,7 @@ TEST(TerminalPicture, SmallerTerminalIsClippedThenRepaintedWholeAfterResize) {
   pane.Tmux().Resize(80, 25);
   EXPECT_TRUE(pane.WaitForPicture(InputBox("ab"), differences)) << differences;
   pane.Tmux().SendKeys({"Escape"});
-  EXPECT_EQ(pane.WaitForExit(), 0);
+  EXPECT_EQ(pane.WaitForExit(), 1);
 }
 
 }  // namespace

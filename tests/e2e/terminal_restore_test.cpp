@@ -50,7 +50,7 @@ std::vector<Ending> Endings() {
          pane.Tmux().SendKeys({"Enter"});
        },
        0, Finished(80, 30)},
-      {"Escape", [](InstallerPane& pane) { pane.Tmux().SendKeys({"Escape"}); }, 0, InputBox("ab", 80, 30)},
+      {"Escape", [](InstallerPane& pane) { pane.Tmux().SendKeys({"Escape"}); }, 1, InputBox("ab", 80, 30)},
       {"CtrlC", [](InstallerPane& pane) { pane.Tmux().SendKeys({"C-c"}); }, 255, AfterCtrlC()},
       {"Sigterm", [](InstallerPane& pane) { ::kill(pane.ProgramPid(), SIGTERM); }, 128 + SIGTERM,
        InputBox("ab", 80, 30)},
@@ -72,7 +72,7 @@ TEST_P(TerminalRestored, ModesBackPictureStaysPromptBelow) {
   EXPECT_EQ(pane.WaitForExit(), ending.exitCode) << pane.Tmux().CaptureText();
   EXPECT_EQ(pane.Modes("after"), pane.Modes("before"));
   EXPECT_TRUE(pane.WaitForPicture(WithPrompt(ending.picture), differences)) << differences;
-  if (ending.exitCode != 0 || std::string(ending.name) == "Escape") {
+  if (ending.exitCode != 0) {
     EXPECT_EQ(pane.DriveListing(), driveBefore) << "nothing is created";
   }
 }
@@ -100,7 +100,7 @@ TEST(TerminalSuspend, CtrlZRestoresModesWhileStoppedAndFgRepaintsAll) {
   pane.Tmux().SendText("c");
   EXPECT_TRUE(pane.WaitForPicture(InputBox("abc", 80, 30), differences)) << differences;
   pane.Tmux().SendKeys({"Escape"});
-  EXPECT_EQ(pane.WaitForExit(), 0);
+  EXPECT_EQ(pane.WaitForExit(), 1);
   EXPECT_EQ(pane.Modes("after"), pane.Modes("before"));
 }
 

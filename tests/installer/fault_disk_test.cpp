@@ -47,7 +47,7 @@ TEST(FaultDiskTest, FullDiskStopsAtTheNextEntryAndKeepsWhatWasThere) {
 
   const auto outcome = test_support::RunWhole(drives.Table(), drives.c, "D:\\APP\r");
   const std::string screen = fault::ScreenText(outcome);
-  EXPECT_EQ(outcome.exitCode, 0);
+  EXPECT_EQ(outcome.exitCode, 7);
   EXPECT_TRUE(fault::Shows(screen, fault::kCantWrite)) << screen;
   EXPECT_FALSE(fault::Shows(screen, fault::kComplete)) << screen;
   EXPECT_EQ(drives.root.Read("d/keep.txt"), "kept\r\n");
@@ -124,7 +124,7 @@ TEST(FaultDiskTest, ReadOnlyFileSystemRefusesEveryChangeWithoutLosingAByte) {
                                                 {"addini:d:\\old.ini,path=%installdir;"}));
     const auto outcome = test_support::RunWhole(drives.Table(), drives.c, c.keys);
     const std::string screen = fault::ScreenText(outcome);
-    EXPECT_EQ(outcome.exitCode, 0);
+    EXPECT_EQ(outcome.exitCode, fault::EndShown(screen));
     EXPECT_TRUE(fault::Shows(screen, c.message)) << screen;
     EXPECT_EQ(vlfuzz::Difference(before, vlfuzz::Snapshot(drives.root / "original")), "");
   }

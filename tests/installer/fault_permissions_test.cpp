@@ -46,7 +46,7 @@ TEST(FaultPermissionsTest, ReadOnlyTargetFileIsNeitherEmptiedNorReplaced) {
 
   const auto outcome = package.Install("C:\\APP\r");
   ASSERT_EQ(outcome.error, "");
-  EXPECT_EQ(outcome.exitCode, 0);
+  EXPECT_EQ(outcome.exitCode, 7);
   EXPECT_TRUE(fault::Shows(outcome.screen, fault::kCantWrite)) << outcome.screen;
   EXPECT_EQ(package.root.Read("c/APP/first.txt"), "abcd");
   EXPECT_EQ(package.root.Read("c/APP/locked.txt"), "precious\r\n");
@@ -82,7 +82,7 @@ TEST(FaultPermissionsTest, PackThatCannotBeReadIsNotFound) {
     const auto before = vlfuzz::Snapshot(package.c);
 
     const auto outcome = package.Install("C:\\\r");
-    EXPECT_EQ(outcome.exitCode, 0);
+    EXPECT_EQ(outcome.exitCode, 6);
     EXPECT_TRUE(fault::Shows(outcome.screen, fault::kNoPack)) << outcome.screen;
     EXPECT_EQ(vlfuzz::Difference(before, vlfuzz::Snapshot(package.c)), "");
   }

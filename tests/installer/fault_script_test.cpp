@@ -33,7 +33,7 @@ TEST(FaultScriptTest, BadScriptsEndWithAMessageAndCreateNothing) {
     const std::string before = drive.Listing();
     const auto outcome = test_support::RunWhole("C=" + drive.Path(), drive.Path(), "C:\\APP\r");
     const std::string screen = fault::ScreenText(outcome);
-    EXPECT_EQ(outcome.exitCode, 0);
+    EXPECT_EQ(outcome.exitCode, 4);
     EXPECT_TRUE(fault::Shows(screen, c.message)) << screen;
     EXPECT_EQ(drive.Listing(), before);
   }

@@ -45,6 +45,19 @@ inline std::string ScreenText(const test_support::RunOutcome& outcome) {
 }
 inline bool Shows(const std::string& screen, const char* message) { return screen.find(message) != std::string::npos; }
 
+// The exit code of the end a screen shows: its message's, or 255 for the
+// "^C" of a Ctrl-Break; -1 when it shows none.
+inline int EndShown(const std::string& screen) {
+  const struct {
+    const char* shown;
+    int exitCode;
+  } ends[] = {{kComplete, 0}, {"Log-file not found !", 3}, {kCorrupt, 4}, {kNoDir, 5},
+              {kNoPack, 6},   {kCantWrite, 7},             {"^C", 255}};
+  for (const auto& end : ends)
+    if (Shows(screen, end.shown)) return end.exitCode;
+  return -1;
+}
+
 // Pack bytes that tell every position apart, so a shifted or foreign byte shows.
 inline std::string Pattern(std::size_t size, unsigned seed = 1) {
   std::string bytes(size, '\0');

@@ -189,7 +189,7 @@ TEST(TransferFiles, FailuresStopWithCannotWrite) {
     test_support::TempDir drive;
     WritePackage(drive, c.entries, "", "0123456789");
     const auto outcome = Install(drive);
-    EXPECT_EQ(outcome.exitCode, 0) << c.name;
+    EXPECT_EQ(outcome.exitCode, 7) << c.name;
     EXPECT_EQ(Message(outcome.video), kCannotWrite) << c.name;
     std::string listing;
     for (std::string rest = drive.Listing(); !rest.empty();) {

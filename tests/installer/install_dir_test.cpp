@@ -41,6 +41,13 @@ TEST(CreateInstallDir, PassesAndStops) {
       {"Q:\\NEW", "WORK/", true, "WORK/\n"},
       {"SUB\\NEW", "WORK/", false, "WORK/\nWORK/SUB/\nWORK/SUB/NEW/\n"},
       {"\\GAMES\\NEW", "WORK/", false, "GAMES/\nGAMES/NEW/\nWORK/\n"},
+      // A parent is cut at the last separator of either kind.
+      {"C:/GAMES/NEW", "WORK/", false, "GAMES/\nGAMES/NEW/\nWORK/\n"},
+      {"C:\\GAMES/NEW", "WORK/", false, "GAMES/\nGAMES/NEW/\nWORK/\n"},
+      {"C:/GAMES\\NEW", "WORK/", false, "GAMES/\nGAMES/NEW/\nWORK/\n"},
+      {"C:/P/Q\\R/S", "WORK/", false, "P/\nP/Q/\nP/Q/R/\nP/Q/R/S/\nWORK/\n"},
+      {"C:/P/Q/R/S/T", "WORK/", true, "WORK/\n"},
+      {"/GAMES/NEW", "WORK/", false, "GAMES/\nGAMES/NEW/\nWORK/\n"},
       {"C:\\NEW\\", "WORK/", false, "NEW/\nWORK/\n"},
       {"C:\\F", "WORK/\nF", true, "F\nWORK/\n"},
       {"C:\\F\\SUB", "WORK/\nF", true, "F\nWORK/\n"},
@@ -58,7 +65,7 @@ TEST(CreateInstallDir, PassesAndStops) {
     const auto end = EndOf([&] { CreateInstallDir(run); });
     EXPECT_EQ(drive.Listing(), c.madeOnDisk) << c.typed;
     if (c.stops) {
-      EXPECT_EQ(end, 0) << c.typed;
+      EXPECT_EQ(end, 5) << c.typed;
       EXPECT_EQ(installer_test::Message(machine->Video()), "Could not create directory !") << c.typed;
       continue;
     }
@@ -95,7 +102,7 @@ TEST(CreateInstallDir, AStopLeavesTheDriveItChose) {
   test_support::TempDir c, d;
   auto machine = installer_test::StartMachine("C=" + c.Path() + ";D=" + d.Path(), c.Path(), "D:\\A\\B\\C\\D\\E\r");
   ::Run run(*machine);
-  EXPECT_EQ(EndOf([&] { CreateInstallDir(run); }), 0);
+  EXPECT_EQ(EndOf([&] { CreateInstallDir(run); }), 5);
   EXPECT_EQ(installer_test::Message(machine->Video()), "Could not create directory !");
   EXPECT_EQ(d.Listing(), "");
   EXPECT_EQ(CurrentDir(machine->Fs()), "D:\\");
@@ -105,7 +112,7 @@ TEST(CreateInstallDir, EscEndsAtOnceWithNothingMade) {
   test_support::TempDir drive;
   auto machine = installer_test::StartMachine("C=" + drive.Path(), drive.Path(), "C:\\NEW\x1b");
   ::Run run(*machine);
-  EXPECT_EQ(EndOf([&] { CreateInstallDir(run); }), 0);
+  EXPECT_EQ(EndOf([&] { CreateInstallDir(run); }), 1);
   EXPECT_EQ(drive.Listing(), "");
   // No message: the input box's prompt is still on row 14.
   EXPECT_EQ(installer_test::Message(machine->Video()), "Please enter directory to install the files :");

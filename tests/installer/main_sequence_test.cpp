@@ -66,7 +66,7 @@ TEST(MainSequence, WithoutScript) {
   test_support::TempDir drive;
   drive.Write("setup.pak", "");
   const auto outcome = Install(drive, "C:\\APP\r");
-  EXPECT_EQ(outcome.exitCode, 0);
+  EXPECT_EQ(outcome.exitCode, 3);
   EXPECT_EQ(Message(outcome.video), "Log-file not found !");
   EXPECT_EQ(outcome.Row(25).substr(0, 21), "VELMORA INSTALL V1.30");
   EXPECT_EQ(drive.Listing(), "setup.pak\n");
@@ -79,7 +79,7 @@ TEST(MainSequence, PackFileNotFound) {
     drive.Write("vlinstal.log", Script({"[install info]", dataFile, "[install info end]", "[installscript]",
                                         "[installscript end]", "[userscript begin]", "[userscript end]"}));
     const auto outcome = Install(drive, "C:\\APP\r");
-    EXPECT_EQ(outcome.exitCode, 0) << dataFile;
+    EXPECT_EQ(outcome.exitCode, 6) << dataFile;
     EXPECT_EQ(Message(outcome.video), "Pak-file not found !") << dataFile;
     EXPECT_TRUE(drive.IsDir("APP")) << dataFile;
   }

@@ -193,7 +193,7 @@ TEST(ReadInstallInfo, ScriptThatNeverEndsTheSectionIsCorrupt) {
   };
   for (const auto& bytes : cases) {
     ScriptRun script(bytes);
-    EXPECT_EQ(EndOf([&] { ReadInstallInfo(script.run()); }), 0) << bytes;
+    EXPECT_EQ(EndOf([&] { ReadInstallInfo(script.run()); }), 4) << bytes;
     EXPECT_EQ(installer_test::Message(script.run().Machine.Video()), "Log-file corrupt !") << bytes;
   }
 }

@@ -48,7 +48,7 @@ TEST(TransferFullDisk, FailureInTheLastEntryIsNeverComplete) {
     root.Write("c/vlinstal.log", fault::Script({"datafile=setup.pak", "totalbytes=400000"}, entries));
 
     const auto outcome = test_support::RunWhole("C=" + (root / "c") + ";D=" + (root / "d"), root / "c", "D:\\APP\r");
-    EXPECT_EQ(outcome.exitCode, 0) << c.name;
+    EXPECT_EQ(outcome.exitCode, 7) << c.name;
     EXPECT_EQ(installer_test::Message(outcome.video), fault::kCantWrite) << c.name;
     EXPECT_EQ(installer_test::BarCells(outcome.video), c.cells) << c.name;
     std::size_t offset = 0;

@@ -93,7 +93,7 @@ TEST(TransferState, ByteCountWrapsAsA32BitSignedNumber) {
 TEST(TransferState, PendingReadFailureIsCorrupt) {
   TransferRun setup(Section({"a", "1"}), "0", 1);
   setup.run->PendingIo.Record(platform::dos::kDiskReadError);
-  EXPECT_EQ(setup.Transfer(), 0);
+  EXPECT_EQ(setup.Transfer(), 4);
   EXPECT_EQ(installer_test::Message(setup.machine->Video()), "Log-file corrupt !");
   EXPECT_FALSE(setup.drive.Exists("APP/a"));
 }

@@ -254,7 +254,7 @@ TEST(RunUserScript, SectionBoundsAndOrder) {
 TEST(RunUserScript, PendingReadFailureIsCorrupt) {
   UserScriptRun setup;
   setup.run->PendingIo.Record(platform::dos::kDiskReadError);
-  EXPECT_EQ(RunSection(setup, Script({"[userscript begin]", "[userscript end]"})), 0);
+  EXPECT_EQ(RunSection(setup, Script({"[userscript begin]", "[userscript end]"})), 4);
   EXPECT_EQ(installer_test::Message(setup.machine->Video()), "Log-file corrupt !");
 }
 

@@ -1,5 +1,6 @@
 #include "tests/support/whole_run.h"
 
+#include "installer/arguments.h"
 #include "installer/run.h"
 #include "platform/machine.h"
 
@@ -15,8 +16,16 @@ std::string RunOutcome::Row(int row) const {
 std::uint8_t RunOutcome::CharAt(int column, int row) const { return video.At(column - 1, row - 1).character; }
 std::uint8_t RunOutcome::AttrAt(int column, int row) const { return video.At(column - 1, row - 1).attribute; }
 
-RunOutcome RunWhole(const std::string& drives, const std::string& hostCwd, const std::string& keys) {
+RunOutcome RunWhole(const std::string& drives, const std::string& hostCwd, const std::string& keys,
+                    const std::vector<std::string>& arguments) {
   RunOutcome outcome;
+  std::vector<const char*> words;
+  for (const auto& argument : arguments) words.push_back(argument.c_str());
+  const Arguments asked = ReadArguments(words);
+  if (asked.asked != Arguments::Asked::kRun) {
+    outcome.startError = asked.wrong;
+    return outcome;
+  }
   std::string error;
   auto table = platform::DriveTable::Parse(drives.c_str(), hostCwd, error);
   if (!table) {
@@ -26,7 +35,7 @@ RunOutcome RunWhole(const std::string& drives, const std::string& hostCwd, const
   platform::MachineSetup setup;
   setup.drives = *table;
   setup.hostCwd = hostCwd;
-  setup.input = platform::MemoryInput(keys);
+  setup.input = WithTypedDir(asked, platform::MemoryInput(keys));
   auto machine = platform::Machine::Start(std::move(setup), error);
   if (!machine) {
     outcome.startError = error;

@@ -3,6 +3,7 @@
 // bytes through the real decoder (as piped input), and the outcome.
 
 #include <string>
+#include <vector>
 
 #include "platform/video_memory.h"
 
@@ -20,7 +21,9 @@ struct RunOutcome {
 };
 
 // drives: a drive table as VLINSTAL_DRIVES writes it; hostCwd: the process's
-// current directory for the run; keys: the bytes typed.
-RunOutcome RunWhole(const std::string& drives, const std::string& hostCwd, const std::string& keys);
+// current directory for the run; keys: the bytes typed; arguments: the
+// program's own (--dir TEXT), a usage error being a start error.
+RunOutcome RunWhole(const std::string& drives, const std::string& hostCwd, const std::string& keys,
+                    const std::vector<std::string>& arguments = {});
 
 }  // namespace test_support

@@ -1,0 +1,8 @@
+#pragma once
+// The exit codes a calling script tells the ends apart by (decision 25). The
+// stops take theirs from their message (StopInstall); Ctrl-Break is 255.
+
+inline constexpr int kExitComplete = 0;
+inline constexpr int kExitEscaped = 1;     // Esc left the input box
+inline constexpr int kExitStartError = 2;  // a start-up or usage error: nothing drawn
+inline constexpr int kExitInternal = 70;   // a fault of the installer itself
