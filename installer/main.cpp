@@ -1,61 +1,65 @@
-// The program's start: the two questions answered before anything else,
-// then the machine of this process and the installer's run on it.
+// The program's start: the arguments read before anything else, then the
+// machine of this process and the installer's run on it.
 
 #include <cstdio>
 #include <exception>
-#include <string_view>
+#include <span>
 
+#include "installer/arguments.h"
+#include "installer/exit_codes.h"
 #include "installer/run.h"
+#include "installer/visible_bytes.h"
 #include "platform/host_start.h"
 #include "platform/machine.h"
+#include "vlinstal_version.h"
 
 namespace {
 
 constexpr char kUsage[] =
-    "Usage: vlinstal\n"
+    "Usage: vlinstal [--dir DESTINATION]\n"
+    "       vlinstal --help | --version\n"
     "\n"
     "Installs the package in the current directory: reads the script\n"
     "vlinstal.log and the pack it names, asks for the destination directory,\n"
     "copies the files there and carries out the script's user commands, on an\n"
     "80x25 text screen in the terminal.\n"
     "\n"
+    "  --dir DESTINATION  types DESTINATION and Enter into the input box, as\n"
+    "                     the user would (also --dir=DESTINATION)\n"
+    "\n"
     "Environment:\n"
     "  VLINSTAL_DRIVES  the drives, as letter=folder pairs between semicolons,\n"
-    "                   e.g. \"C=/srv/dos/c;D=/media/cd\"; unset, C: is the\n"
-    "                   current directory\n"
+    "                   e.g. \"C=/srv/dos/c;D=.\"; unset, C: is the current\n"
+    "                   directory\n"
     "\n"
     "Unattended use: when standard input is not a terminal its bytes are the\n"
     "keys; when standard output is not a terminal the final screen is written\n"
     "to it as text at the end.\n"
     "\n"
-    "Exit status: 0 for every end the installer makes itself, 255 after\n"
-    "Ctrl-Break (or input that ended while a key was awaited), 2 for a\n"
-    "start-up error.\n"
+    "Exit status: 0 \"Installation complete !\", 1 Esc, 3 \"Log-file not found !\",\n"
+    "4 \"Log-file corrupt !\", 5 \"Could not create directory !\", 6 \"Pak-file\n"
+    "not found !\", 7 \"Can't write to disk !\", 2 a start-up or usage error,\n"
+    "255 Ctrl-Break (or input that ended while a key was awaited).\n"
     "\n"
-    "Other arguments are ignored. See man vlinstal.\n";
+    "See man vlinstal.\n";
 
-constexpr char kVersion[] = "vlinstal 1.0.0\n";
+constexpr char kVersion[] = "vlinstal " VLINSTAL_VERSION " (the screens of VELMORA INSTALL V1.30)\n";
 
-// --help or --version, whichever comes first; nothing for anything else.
-const char* Answer(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view argument = argv[i];
-    if (argument == "--help") return kUsage;
-    if (argument == "--version") return kVersion;
-  }
-  return nullptr;
+[[nodiscard]] int StartError(const std::string& error) {
+  std::fprintf(stderr, "vlinstal: %s\n", VisibleBytes(error).c_str());
+  return kExitStartError;
 }
 
-int RunOnThisProcess() {
+int RunOnThisProcess(const Arguments& arguments) {
   std::string error;
   auto setup = platform::HostSetup(error);
   std::unique_ptr<platform::Machine> machine;
-  if (setup) machine = platform::Machine::Start(std::move(*setup), error);
-  if (!machine) {
-    std::fprintf(stderr, "vlinstal: %s\n", error.c_str());
-    return 2;
+  if (setup) {
+    setup->input = WithTypedDir(arguments, std::move(setup->input));
+    machine = platform::Machine::Start(std::move(*setup), error);
   }
-  int exitCode = 1;
+  if (!machine) return StartError(error);
+  int exitCode = kExitInternal;
   try {
     exitCode = RunInstaller(*machine);
   } catch (const platform::ProcessEnd& end) {
@@ -63,27 +67,39 @@ int RunOnThisProcess() {
   } catch (const std::exception& failure) {
     machine->Finish();
     std::fprintf(stderr, "vlinstal: internal error: %s\n", failure.what());
-    return 1;
+    return kExitInternal;
   } catch (...) {
     machine->Finish();
     std::fputs("vlinstal: internal error\n", stderr);
-    return 1;
+    return kExitInternal;
   }
   machine->Finish();
   return exitCode;
 }
 
+// The usage or the version on standard output.
+int Answer(const char* text) {
+  std::fputs(text, stdout);
+  return std::fflush(stdout) == 0 ? kExitComplete : kExitStartError;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (const char* answer = Answer(argc, argv)) {
-    std::fputs(answer, stdout);
-    return std::fflush(stdout) == 0 ? 0 : 1;
+  const std::span<const char* const> words(argv + (argc > 0 ? 1 : 0), argc > 0 ? static_cast<std::size_t>(argc - 1) : 0);
+  const Arguments arguments = ReadArguments(words);
+  switch (arguments.asked) {
+    case Arguments::Asked::kHelp: return Answer(kUsage);
+    case Arguments::Asked::kVersion: return Answer(kVersion);
+    case Arguments::Asked::kWrong:
+      std::fprintf(stderr, "vlinstal: %s\n", arguments.wrong.c_str());
+      return kExitStartError;
+    case Arguments::Asked::kRun: break;
   }
   try {
-    return RunOnThisProcess();
+    return RunOnThisProcess(arguments);
   } catch (...) {
     std::fputs("vlinstal: internal error\n", stderr);
-    return 1;
+    return kExitInternal;
   }
 }

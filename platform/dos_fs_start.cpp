@@ -76,7 +76,9 @@ std::unique_ptr<DosFs> DosFs::Start(DriveTable drives, const std::string& hostCw
   std::string rest;
   const int drive = impl.drives.DriveHolding(real.get(), rest);
   if (drive < 0) {
-    error = "the current directory " + Quoted(hostCwd) + " lies on no drive of the drive table";
+    error = "the current directory " + Quoted(hostCwd) +
+            " lies on no drive of the drive table: map a drive to the package's folder, e.g. "
+            "VLINSTAL_DRIVES=\"C=/srv/dos/c;D=.\"";
     return nullptr;
   }
   auto names = DosNamesOf(rest, hostCwd, error);

@@ -6,6 +6,7 @@
 
 #include "vlpack/command_line.h"
 #include "vlpack/commands.h"
+#include "vlinstal_version.h"
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
@@ -20,7 +21,7 @@ int main(int argc, char** argv) {
     return vlpack::kSuccess;
   }
   if (command == "--version") {
-    std::cout << "vlpack " << VLPACK_VERSION << "\n";
+    std::cout << "vlpack " << VLINSTAL_VERSION << "\n";
     return vlpack::kSuccess;
   }
   if (command == "build") return vlpack::BuildCommand(rest, std::cout, std::cerr);
