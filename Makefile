@@ -1,6 +1,8 @@
 # The quick start: `make demo` and `make test`.
+#   make, make demo, make install   need CMake, make and a C++20 compiler only
 #   make test   the suite, the same suite under AddressSanitizer and
-#               UndefinedBehaviorSanitizer, clang-tidy, and a short fuzz run
+#               UndefinedBehaviorSanitizer, clang-tidy, and a short fuzz run;
+#               it installs GoogleTest, tmux, clang and the rest when missing
 #   make fuzz   a longer fuzz run (FUZZ_SECONDS per target, FUZZ_JOBS each)
 BUILD ?= build
 ASAN_BUILD ?= build-asan
@@ -12,7 +14,7 @@ FUZZ_SECONDS ?= 900
 FUZZ_JOBS ?= 2
 SHORT_FUZZ_SECONDS ?= 20
 
-.PHONY: all build test unit-test asan-test tidy fuzz-build fuzz-short fuzz fuzz-merge demo install deps clean
+.PHONY: all build test-build test unit-test asan-test tidy fuzz-build fuzz-short fuzz fuzz-merge demo install deps clean
 
 all: build
 
@@ -25,9 +27,15 @@ $(BUILD)/CMakeCache.txt:
 build: deps $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
 
+# The build with its tests, whatever an earlier configuration chose.
+test-build:
+	@scripts/ensure-deps test
+	cmake -S . -B $(BUILD) -DVLINSTAL_TESTS=ON $(CMAKE_FLAGS) >/dev/null
+	cmake --build $(BUILD) -j $(JOBS)
+
 # Every part runs, and the target fails when any of them failed.
 test:
-	@scripts/ensure-deps fuzz tidy man
+	@scripts/ensure-deps test fuzz tidy man
 	@failed=""; \
 	$(MAKE) --no-print-directory unit-test || failed="$$failed unit-test"; \
 	$(MAKE) --no-print-directory asan-test || failed="$$failed asan-test"; \
@@ -36,16 +44,16 @@ test:
 	if [ -n "$$failed" ]; then echo "make test: failed:$$failed" >&2; exit 1; fi; \
 	echo "make test: all parts passed"
 
-unit-test: build
+unit-test: test-build
 	@scripts/ensure-deps man
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 # Built with clang, which the fuzz targets need as well.
 asan-test:
-	@scripts/ensure-deps fuzz man
+	@scripts/ensure-deps test fuzz man
 	@scripts/asan-test $(ASAN_BUILD) $(JOBS)
 
-tidy: build
+tidy: test-build
 	@scripts/ensure-deps fuzz tidy
 	@scripts/tidy $(BUILD) $(JOBS) $(FUZZ_BUILD)
 
@@ -66,9 +74,10 @@ fuzz-merge: fuzz-build
 demo: build
 	@examples/demo $(BUILD)/vlinstal
 
-# PREFIX is where the program will live, DESTDIR an optional staging root.
+# PREFIX is where the program will live, DESTDIR an optional staging root;
+# the programs go in stripped of their debugging information.
 install: build
-	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)" --strip
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) fuzz-out

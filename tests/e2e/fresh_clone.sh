@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# A copy of the source tree on a machine without the test tools: GoogleTest
+# hidden from CMake, and a PATH holding neither tmux nor clang nor the
+# manual page tools. `make demo` must build and install the sample, and
+# `make install` must give stripped programs and the authors' guide.
+#   tests/e2e/fresh_clone.sh SOURCE-TREE
+set -euo pipefail
+source=$(cd "$1" && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+mkdir "$work/src" "$work/bin"
+tar -C "$source" --exclude='./build*' --exclude=./fuzz-out --exclude=./.git -cf - . | tar -C "$work/src" -xf -
+
+# Every program of the system's PATH but the test tools.
+IFS=: read -r -a folders <<<"$PATH"
+for folder in "${folders[@]}"; do
+  [ -d "$folder" ] || continue
+  for program in "$folder"/*; do
+    name=$(basename "$program")
+    case "$name" in
+      tmux | clang* | run-clang-tidy* | man | groff | nroff) continue ;;
+    esac
+    [ -e "$work/bin/$name" ] || ln -s "$program" "$work/bin/$name"
+  done
+done
+export PATH="$work/bin"
+command -v tmux >/dev/null && { echo "fresh_clone: tmux still on PATH" >&2; exit 1; }
+
+cd "$work/src"
+flags="-DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_BUILD_TYPE=Debug"
+make demo JOBS="${JOBS:-4}" CMAKE_FLAGS="$flags" </dev/null >"$work/demo.log" 2>&1 \
+  || { tail -30 "$work/demo.log" >&2; echo "fresh_clone: make demo failed" >&2; exit 1; }
+grep -q "tests are not built" "$work/demo.log" || { echo "fresh_clone: the tests were configured" >&2; exit 1; }
+grep -q "Installation complete !" "$work/demo.log" || { cat "$work/demo.log" >&2; exit 1; }
+[ -f build/demo-drive/EXAMPLE/bin/tool.exe ] || { echo "fresh_clone: the demo installed nothing" >&2; exit 1; }
+
+make install PREFIX=/usr DESTDIR="$work/stage" >"$work/install.log" 2>&1 \
+  || { tail -30 "$work/install.log" >&2; echo "fresh_clone: make install failed" >&2; exit 1; }
+for program in vlinstal vlpack; do
+  binary="$work/stage/usr/bin/$program"
+  [ -x "$binary" ] || { echo "fresh_clone: $program not installed" >&2; exit 1; }
+  if readelf -S "$binary" | grep -q -E '\.debug_|\.symtab'; then
+    echo "fresh_clone: $program is installed unstripped" >&2
+    exit 1
+  fi
+done
+[ -f "$work/stage/usr/share/doc/vlinstal/vlpack.md" ] || { echo "fresh_clone: the authors' guide is missing" >&2; exit 1; }
+echo "fresh_clone: built, demo installed, programs stripped"
