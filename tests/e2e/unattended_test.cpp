@@ -25,7 +25,47 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
+// The README's example as it stands, with only the path of the binary put
+// in for ../build/vlinstal, run from a copy of the tree's sample package and
+// with a home folder of its own.
+std::string ReadmeExample() {
+  const std::string readme = ReadFile(Source() + "/README.md");
+  const std::size_t section = readme.find("## Unattended use");
+  const std::size_t open = readme.find("```sh\n", section);
+  const std::size_t close = readme.find("```", open + 6);
+  if (section == std::string::npos || open == std::string::npos || close == std::string::npos) return {};
+  std::string example = readme.substr(open + 6, close - open - 6);
+  const std::string built = "../build/vlinstal";
+  const std::size_t binary = example.find(built);
+  if (binary == std::string::npos) return {};
+  return example.replace(binary, built.size(), "\"$2\"");
+}
+
 TEST(Unattended, DocumentedExampleInstallsAndWritesFinalScreenAsText) {
+  if (Binary().empty() || Source().empty()) GTEST_SKIP() << "VLINSTAL_BINARY is not set (run through ctest)";
+  const std::string example = ReadmeExample();
+  ASSERT_NE(example, "") << "no sh block naming ../build/vlinstal under README's Unattended use";
+  TempDir dir;
+  dir.Write("home/.keep", "");
+  dir.Write("tree/examples/vlinstal.log", ReadFile(Source() + "/examples/vlinstal.log"));
+  dir.Write("tree/examples/setup.pak", ReadFile(Source() + "/examples/setup.pak"));
+  const auto run = Shell(dir, "unset VLINSTAL_DRIVES; export HOME=\"$1/home\"; cd \"$1/tree\" && " + example);
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(run.output, "0\n");
+
+  const std::string screen = dir.Read("home/screen.txt");
+  EXPECT_NE(screen.find("Installation complete !"), std::string::npos) << screen;
+  EXPECT_EQ(screen.find('\x1b'), std::string::npos) << "no terminal sequences in the text";
+  const std::vector<std::string> lines = Lines(screen);
+  ASSERT_EQ(lines.size(), 25U) << screen;
+  const std::string pack = ReadFile(Source() + "/examples/setup.pak");
+  EXPECT_EQ(dir.Read("home/dos/c/APP/bin/tool.exe"), pack.substr(0, 10240));
+  EXPECT_EQ(dir.Read("home/dos/c/APP/readme.txt"), pack.substr(10240)) << "no C:\\DOCS to move it to";
+  EXPECT_EQ(dir.Listing().find("tree/examples/APP"), std::string::npos) << "nothing installed into the package";
+}
+
+// The final screen as text, row by row, with the keys piped in.
+TEST(Unattended, PipedKeysWriteTheFinalScreenAsText) {
   if (Binary().empty()) GTEST_SKIP() << "VLINSTAL_BINARY is not set (run through ctest)";
   TempDir dir;
   LaySamplePackage(dir, "c");
@@ -34,16 +74,10 @@ TEST(Unattended, DocumentedExampleInstallsAndWritesFinalScreenAsText) {
   ASSERT_EQ(run.status, 0) << run.output;
 
   const std::string screen = dir.Read("screen.txt");
-  EXPECT_NE(screen.find("Installation complete !"), std::string::npos) << screen;
-  EXPECT_EQ(screen.find('\x1b'), std::string::npos) << "no terminal sequences in the text";
   const DosPicture wanted = Finished();
   const std::vector<std::string> lines = Lines(screen);
   ASSERT_EQ(lines.size(), 25U) << screen;
   for (int row = 1; row <= 25; ++row) EXPECT_EQ(lines[static_cast<std::size_t>(row - 1)], wanted.RowText(row)) << row;
-
-  const std::string pack = ReadFile(Source() + "/examples/setup.pak");
-  EXPECT_EQ(dir.Read("c/APP/bin/tool.exe"), pack.substr(0, 10240));
-  EXPECT_EQ(dir.Read("c/docs/readme.txt"), pack.substr(10240));
   EXPECT_EQ(dir.Read("c/config/setup.ini"), "[setup]\r\nlanguage=en\r\npath=C:\\APP\r\n");
 }
 
