@@ -57,16 +57,15 @@ TEST(RunEnd, EveryEndHasItsOwnExitCode) {
 // made at the first wait for a key as a SIGINT on the terminal makes it.
 class BreakAtFirstWait final : public platform::InputSource {
  public:
-  explicit BreakAtFirstWait(platform::Machine*& machine) : machine_(machine) {}
   Result Read(std::uint8_t*, std::size_t, int) override {
-    if (machine_ != nullptr && !broke_) machine_->Keys().RequestBreak();
+    if (machine != nullptr && !broke_) machine->Keys().RequestBreak();
     broke_ = true;
     return {};
   }
   bool IsTerminal() const override { return false; }
+  platform::Machine* machine = nullptr;  // set once the machine has started
 
  private:
-  platform::Machine*& machine_;
   bool broke_ = false;
 };
 
@@ -74,15 +73,16 @@ TEST(RunEnd, CtrlBreakIs255) {
   test_support::TempDir drive;
   drive.Write("setup.pak", "hello");
   drive.Write("vlinstal.log", kGood);
-  platform::Machine* running = nullptr;
   std::string error;
   platform::MachineSetup setup;
   setup.drives = *platform::DriveTable::Parse(("C=" + drive.Path()).c_str(), drive.Path(), error);
   setup.hostCwd = drive.Path();
-  setup.input = std::make_unique<BreakAtFirstWait>(running);
+  auto input = std::make_unique<BreakAtFirstWait>();
+  BreakAtFirstWait& keys = *input;
+  setup.input = std::move(input);
   auto machine = platform::Machine::Start(std::move(setup), error);
   ASSERT_NE(machine, nullptr) << error;
-  running = machine.get();
+  keys.machine = machine.get();
   EXPECT_EQ(RunInstaller(*machine), 255);
   EXPECT_EQ(installer_test::RowText(machine->Video(), 16, 15, 16), "^C");
   EXPECT_NE(installer_test::RowText(machine->Video(), 14, 1, 80).find("Please enter directory"), std::string::npos);

@@ -21,6 +21,7 @@ RunOutcome RunWhole(const std::string& drives, const std::string& hostCwd, const
                     const std::vector<std::string>& arguments) {
   RunOutcome outcome;
   std::vector<const char*> words;
+  words.reserve(arguments.size());
   for (const auto& argument : arguments) words.push_back(argument.c_str());
   const Arguments asked = ReadArguments(words);
   if (asked.asked != Arguments::Asked::kRun) {
