@@ -49,9 +49,6 @@ class Keyboard {
   // still false) when a signal cut the wait short.
   std::size_t ReadRaw(std::uint8_t* buffer, std::size_t capacity);
 
-  // How long an ESC or an unfinished sequence waits for its next byte.
-  static constexpr int kEscapeWaitMs = KeyDecoder::kEscapeWaitMs;
-
  private:
   // Tells the decoder the time passed since the last look.
   void PassTime();
