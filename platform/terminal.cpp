@@ -125,6 +125,7 @@ void OnCrash(int sig) {
   gCrashing = sig;
   RestoreNow();
   RaiseWithDefaultAction(sig);
+  _exit(128 + sig);  // not reached: the default action of these signals ends the process
 }
 
 void OnStop(int sig) {
