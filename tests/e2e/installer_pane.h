@@ -148,7 +148,7 @@ class InstallerPane {
       s << "set -m\n"
         << program << "\n"
         << "stty -g > \"$T/stty.part\"; mv \"$T/stty.part\" \"$T/stty.during\"\n"
-        << "printf '\\033[H\\033[2J'\n"
+        << "printf '\\033[H\\033[2J'; seq 1 40\n"  // the shell's text while stopped: gone after fg
         << "while [ ! -e \"$T/fg\" ]; do sleep 0.02; done\n"
         << "fg > /dev/null\n";
     } else if (options_.outputPiped) {
