@@ -22,15 +22,18 @@ std::int64_t NowMs() {
 
 }  // namespace
 
-Display::Display(int fd, bool terminal, bool trueColor) : fd_(fd), terminal_(terminal), presenter_(trueColor) {
+Display::Display(int fd, bool terminal, Colours colours, int textFd)
+    : fd_(fd), terminal_(terminal), textFd_(textFd), presenter_(colours) {
   if (terminal_) Repaint();
 }
 
-std::unique_ptr<Display> Display::OnTerminal(int fd, bool trueColor) {
-  return std::unique_ptr<Display>(new Display(fd, true, trueColor));
+std::unique_ptr<Display> Display::OnTerminal(int fd, Colours colours, int textFd) {
+  return std::unique_ptr<Display>(new Display(fd, true, colours, textFd));
 }
 
-std::unique_ptr<Display> Display::AsText(int fd) { return std::unique_ptr<Display>(new Display(fd, false, false)); }
+std::unique_ptr<Display> Display::AsText(int fd) {
+  return std::unique_ptr<Display>(new Display(fd, false, Colours::kSixteen, fd));
+}
 
 void Display::Refresh(const VideoMemory& video) {
   if (!terminal_ || finished_) return;
@@ -41,7 +44,7 @@ void Display::Refresh(const VideoMemory& video) {
 void Display::Flush(const VideoMemory& video) {
   if (!terminal_ || finished_) return;
   lastFrameMs_ = NowMs();
-  Send(presenter_.Frame(video));
+  Send(fd_, presenter_.Frame(video));
 }
 
 void Display::Repaint() {
@@ -54,19 +57,16 @@ void Display::Repaint() {
 
 void Display::Finish(const VideoMemory& video) {
   if (finished_) return;
-  if (terminal_) {
-    Send(presenter_.Frame(video) + presenter_.Leave());
-  } else {
-    Send(TextDump(video));
-  }
+  if (terminal_) Send(fd_, presenter_.Frame(video) + presenter_.Leave());
+  if (textFd_ >= 0) Send(textFd_, TextDump(video));
   finished_ = true;
 }
 
 // One write per frame; a short write or an interruption goes on with the rest.
-void Display::Send(const std::string& bytes) {
+void Display::Send(int fd, const std::string& bytes) {
   std::size_t done = 0;
   while (done < bytes.size()) {
-    const ssize_t wrote = write(fd_, bytes.data() + done, bytes.size() - done);
+    const ssize_t wrote = write(fd, bytes.data() + done, bytes.size() - done);
     if (wrote > 0) {
       done += static_cast<std::size_t>(wrote);
     } else if (wrote < 0 && errno == EINTR) {

@@ -1,7 +1,9 @@
 #pragma once
 // Where the picture goes: a terminal, drawn while the run goes on at a pace
 // of at most about 60 frames a second, or (for output that is not a terminal)
-// nothing until the end, when the final screen is written as text.
+// nothing until the end, when the final screen is written as text. A picture
+// drawn on the controlling terminal may also leave its final screen as text
+// on standard output, when that is a pipe or a file.
 
 #include <cstdint>
 #include <memory>
@@ -13,7 +15,8 @@ namespace platform {
 
 class Display {
  public:
-  static std::unique_ptr<Display> OnTerminal(int fd, bool trueColor);
+  // textFd: where the final screen also goes as text (-1: nowhere).
+  static std::unique_ptr<Display> OnTerminal(int fd, Colours colours, int textFd = -1);
   static std::unique_ptr<Display> AsText(int fd);
 
   // Shows what changed when the last frame is at least a frame's time ago.
@@ -28,11 +31,12 @@ class Display {
   void Finish(const VideoMemory& video);
 
  private:
-  Display(int fd, bool terminal, bool trueColor);
-  void Send(const std::string& bytes);
+  Display(int fd, bool terminal, Colours colours, int textFd);
+  void Send(int fd, const std::string& bytes);
 
   int fd_;
   bool terminal_;
+  int textFd_;
   Presenter presenter_;
   std::int64_t lastFrameMs_ = -1000;
   bool finished_ = false;

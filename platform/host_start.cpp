@@ -1,5 +1,7 @@
 #include "platform/host_start.h"
 
+#include <fcntl.h>
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -24,11 +26,34 @@ std::optional<std::string> CurrentDirectory(std::string& error) {
   }
 }
 
-bool TrueColor() {
+bool Set(const char* value) { return value != nullptr && *value != '\0'; }
+
+// TERM unset, empty or dumb: no terminal that takes cursor moves.
+bool TerminalDraws() {
+  const char* term = std::getenv("TERM");
+  return Set(term) && std::string_view(term) != "dumb";
+}
+
+Colours WantedColours() {
+  if (Set(std::getenv("NO_COLOR"))) return Colours::kNone;
   const char* colorterm = std::getenv("COLORTERM");
-  if (colorterm == nullptr) return false;
+  if (colorterm == nullptr) return Colours::kSixteen;
   const std::string_view value = colorterm;
-  return value == "truecolor" || value == "24bit";
+  return value == "truecolor" || value == "24bit" ? Colours::kTrueColor : Colours::kSixteen;
+}
+
+// Keys typed on a terminal while standard output goes to a pipe or a file
+// (`vlinstal | tee log`): the picture is drawn on the controlling terminal
+// and the keys are read there, so the user sees what is asked. The
+// descriptor stays open for the life of the process.
+void OnControllingTerminal(MachineSetup& setup) {
+  const int tty = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (tty < 0) return;  // none after all: the keys stay standard input's
+  setup.input = DescriptorInput(tty, true);
+  setup.inputFd = tty;
+  setup.outputFd = tty;
+  setup.outputIsTerminal = true;
+  setup.textFd = STDOUT_FILENO;
 }
 
 }  // namespace
@@ -43,11 +68,13 @@ std::optional<MachineSetup> HostSetup(std::string& error) {
   setup.drives = std::move(*drives);
   setup.hostCwd = std::move(*cwd);
   const bool inputIsTerminal = isatty(STDIN_FILENO) == 1;
+  const bool draws = TerminalDraws();
   setup.input = DescriptorInput(STDIN_FILENO, inputIsTerminal);
   setup.inputFd = STDIN_FILENO;
   setup.outputFd = STDOUT_FILENO;
-  setup.outputIsTerminal = isatty(STDOUT_FILENO) == 1;
-  setup.trueColor = TrueColor();
+  setup.outputIsTerminal = draws && isatty(STDOUT_FILENO) == 1;
+  setup.colours = WantedColours();
+  if (draws && inputIsTerminal && !setup.outputIsTerminal) OnControllingTerminal(setup);
   return setup;
 }
 

@@ -11,9 +11,6 @@ namespace platform {
 namespace {
 
 constexpr std::uint8_t kEsc = 27;
-// Longer sequences are no key of any terminal: they are passed over up to
-// their final byte and dropped, so a flood of garbage costs no memory.
-constexpr std::size_t kMaxSequence = 24;
 
 constexpr KeyStroke kEscKey{27, 1, 0};
 constexpr KeyStroke kEnterKey{13, 28, 0};
@@ -151,6 +148,7 @@ std::size_t Utf8Length(std::uint8_t lead) {
 
 void KeyDecoder::Feed(std::uint8_t byte) {
   ++unclaimed_;
+  waited_ = 0;
   const bool afterCr = lastWasCr_;
   lastWasCr_ = false;
   if (partial_.empty()) {
@@ -199,11 +197,11 @@ void KeyDecoder::InSequence(std::uint8_t byte) {
   }
   const bool consoleLetter = csi && partial_.size() == 3 && partial_[2] == '[';
   if (!consoleLetter && IsParameter(byte) && !(csi && byte == '$')) {
-    if (partial_.size() < kMaxSequence) partial_.push_back(static_cast<char>(byte));
+    if (partial_.size() < kLongestPrefix) partial_.push_back(static_cast<char>(byte));
     return;
   }
   if (IsFinal(byte) || (csi && byte == '$')) {
-    const bool overlong = partial_.size() >= kMaxSequence;
+    const bool overlong = partial_.size() >= kLongestPrefix;
     partial_.push_back(static_cast<char>(byte));
     const auto key = overlong ? std::nullopt : SequenceKey(partial_);
     partial_.clear();
@@ -235,6 +233,14 @@ void KeyDecoder::InUtf8(std::uint8_t byte) {
   Emit({*cp437, key.scan, key.shifted ? shift::kLeftShift : std::uint8_t{0}});
 }
 
+void KeyDecoder::TimePassed(std::int64_t ms) {
+  if (ms <= 0) return;
+  waited_ = static_cast<int>(std::min<std::int64_t>(waited_ + ms, kEscapeWaitMs));
+  if (waited_ >= kEscapeWaitMs) TimedOut();
+}
+
+int KeyDecoder::WaitLeft() const { return Pending() ? kEscapeWaitMs - waited_ : 0; }
+
 void KeyDecoder::TimedOut() {
   if (!partial_.empty()) EndPrefix(0);
 }
@@ -263,6 +269,7 @@ void KeyDecoder::Clear() {
   keys_.clear();
   lastWasCr_ = false;
   unclaimed_ = 0;
+  waited_ = 0;
 }
 
 void KeyDecoder::ForgetUnclaimed(std::size_t count) {

@@ -1,7 +1,7 @@
 #pragma once
 // Turns terminal bytes into PC keystrokes (character code, scan code, the
-// modifiers held). Pure: feed it bytes, tell it when the short wait after a
-// lone ESC has passed, take the keystrokes out.
+// modifiers held). Pure: feed it bytes, tell it how much time passed
+// between them (the clock is the caller's), take the keystrokes out.
 
 #include <cstddef>
 #include <cstdint>
@@ -24,13 +24,28 @@ class KeyDecoder {
   // On a terminal LF is Ctrl+J; in piped input LF (and CR LF) is one Enter.
   explicit KeyDecoder(bool terminal) : terminal_(terminal) {}
 
+  // How long a prefix waits for its next byte: a lone ESC is Esc when
+  // nothing follows within this time.
+  static constexpr int kEscapeWaitMs = 50;
+  // A pending prefix holds at most this many bytes: a longer sequence is no
+  // key of any terminal, so it is passed over up to its final byte and
+  // dropped, and a flood of garbage costs no memory.
+  static constexpr std::size_t kLongestPrefix = 24;
+
   void Feed(std::uint8_t byte);
-  // The short wait after a pending ESC passed with no byte (or the input
-  // ended): a lone ESC becomes the Esc key, an unfinished sequence is dropped.
+  // Milliseconds passed with no byte. Once a pending prefix has waited
+  // kEscapeWaitMs since its last byte, it ends as TimedOut ends it.
+  void TimePassed(std::int64_t ms);
+  // The milliseconds a pending prefix still waits (0 when none is pending).
+  int WaitLeft() const;
+  // The prefix ends now (its wait passed, or the input ended): a lone ESC
+  // becomes the Esc key, an unfinished sequence is dropped.
   void TimedOut();
   // True while a prefix (ESC, a partial sequence or UTF-8 character) waits
   // for more bytes.
   bool Pending() const { return !partial_.empty(); }
+  // The bytes of that prefix; never more than a sequence may hold.
+  std::size_t PendingBytes() const { return partial_.size(); }
   bool HasKey() const { return !keys_.empty(); }
   KeyStroke TakeKey() { return TakeDecoded().key; }
   Decoded TakeDecoded();
@@ -60,6 +75,7 @@ class KeyDecoder {
   std::deque<Decoded> keys_;
   bool lastWasCr_ = false;
   std::size_t unclaimed_ = 0;
+  int waited_ = 0;  // ms since the last byte, up to kEscapeWaitMs
 };
 
 }  // namespace platform

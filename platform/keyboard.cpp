@@ -1,6 +1,7 @@
 #include "platform/keyboard.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <utility>
 
@@ -16,11 +17,17 @@ bool IsBreak(const KeyDecoder::Decoded& entry) { return entry.key == kBreakKey &
 
 }  // namespace
 
-Keyboard::Keyboard(InputSource& input) : input_(input), decoder_(input.IsTerminal()) {}
+std::int64_t Keyboard::SteadyMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+Keyboard::Keyboard(InputSource& input, Clock clock)
+    : input_(input), decoder_(input.IsTerminal()), clock_(std::move(clock)), lastLookMs_(clock_()) {}
 
 bool Keyboard::Pump(int timeoutMs) {
+  PassTime();
   if (fed_ < raw_.size()) {  // bytes a raw read left over
-    lastByte_ = Clock::now();
     Decode();
     return true;
   }
@@ -32,20 +39,18 @@ bool Keyboard::Pump(int timeoutMs) {
   if (!buffer_.empty() && !decoder_.Pending()) return true;
   int wait = buffer_.empty() ? timeoutMs : 0;
   if (decoder_.Pending()) {
-    const int left = EscapeWaitLeft();
-    if (left <= 0) {
-      decoder_.TimedOut();
-      Collect();
-      return true;
-    }
+    const int left = decoder_.WaitLeft();
     wait = wait < 0 ? left : std::min(wait, left);
   }
   std::uint8_t chunk[256];
   const InputSource::Result result = input_.Read(chunk, sizeof chunk, wait);
   if (result.count > 0) {
+    // They came within the wait, so within a pending prefix's time.
+    lastLookMs_ = clock_();
     raw_.append(reinterpret_cast<const char*>(chunk), result.count);
-    lastByte_ = Clock::now();
     Decode();
+  } else {
+    PassTime();
   }
   if (result.ended) {
     ended_ = true;
@@ -53,11 +58,14 @@ bool Keyboard::Pump(int timeoutMs) {
     Collect();
     return false;
   }
-  if (result.count == 0 && decoder_.Pending() && EscapeWaitLeft() <= 0) {
-    decoder_.TimedOut();
-    Collect();
-  }
   return true;
+}
+
+void Keyboard::PassTime() {
+  const std::int64_t now = clock_();
+  decoder_.TimePassed(now - lastLookMs_);
+  lastLookMs_ = now;
+  Collect();
 }
 
 KeyStroke Keyboard::Take() {
@@ -131,11 +139,6 @@ void Keyboard::ForgetGarbage() {
   const std::size_t before = decoder_.UnclaimedBytes();
   decoder_.ForgetUnclaimed(fed_ - kGarbageKept);
   Drop(before - decoder_.UnclaimedBytes());
-}
-
-int Keyboard::EscapeWaitLeft() const {
-  const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - lastByte_).count();
-  return kEscapeWaitMs - static_cast<int>(std::min<long long>(waited, kEscapeWaitMs + 1));
 }
 
 }  // namespace platform

@@ -3,10 +3,10 @@
 // input's bytes, the shift state of the keystroke at its head, and the
 // Ctrl-Break request.
 
-#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string>
 
 #include "platform/input_source.h"
@@ -17,7 +17,12 @@ namespace platform {
 
 class Keyboard {
  public:
-  explicit Keyboard(InputSource& input);
+  // Milliseconds on a clock that never goes back; the host's monotonic one
+  // unless the caller brings its own (tests step it by hand).
+  using Clock = std::function<std::int64_t()>;
+  static std::int64_t SteadyMs();
+
+  explicit Keyboard(InputSource& input, Clock clock = SteadyMs);
 
   // Takes in what the input holds, waiting up to timeoutMs (negative: no
   // limit) for the first byte. Completes a lone ESC when its short wait has
@@ -44,16 +49,13 @@ class Keyboard {
   // still false) when a signal cut the wait short.
   std::size_t ReadRaw(std::uint8_t* buffer, std::size_t capacity);
 
-  // How long an ESC or an unfinished sequence waits for its next byte.
-  static constexpr int kEscapeWaitMs = 50;
-
  private:
-  using Clock = std::chrono::steady_clock;
+  // Tells the decoder the time passed since the last look.
+  void PassTime();
   void Decode();
   void Collect();
   void Drop(std::size_t rawBytes);
   void ForgetGarbage();
-  int EscapeWaitLeft() const;
 
   InputSource& input_;
   KeyDecoder decoder_;
@@ -65,7 +67,8 @@ class Keyboard {
   std::size_t fed_ = 0;
   // The last keystroke taken was Enter from a piped CR: an LF next is its own.
   bool afterPipedCr_ = false;
-  Clock::time_point lastByte_{};
+  Clock clock_;
+  std::int64_t lastLookMs_;
 };
 
 }  // namespace platform

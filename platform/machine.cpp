@@ -38,7 +38,7 @@ std::unique_ptr<Machine> Machine::Start(MachineSetup setup, std::string& error) 
     machine->terminal_->EnterRaw();
   }
   if (setup.outputFd >= 0) {
-    machine->display_ = setup.outputIsTerminal ? Display::OnTerminal(setup.outputFd, setup.trueColor)
+    machine->display_ = setup.outputIsTerminal ? Display::OnTerminal(setup.outputFd, setup.colours, setup.textFd)
                                                : Display::AsText(setup.outputFd);
   }
   if (ttyFd >= 0 || setup.outputFd >= 0) {

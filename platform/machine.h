@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/colours.h"
 #include "platform/dos_fs.h"
 #include "platform/drive_table.h"
 #include "platform/input_source.h"
@@ -35,7 +36,10 @@ struct MachineSetup {
   // (the final screen as text at exit), or -1 for nowhere (tests).
   int outputFd = -1;
   bool outputIsTerminal = false;
-  bool trueColor = false;               // COLORTERM says truecolor or 24bit
+  Colours colours = Colours::kSixteen;  // COLORTERM and NO_COLOR say which
+  // Where the final screen also goes as text, when the picture is drawn on
+  // the controlling terminal while standard output is a pipe or a file.
+  int textFd = -1;
 };
 
 class Machine final : public ConsoleDevice {

@@ -42,6 +42,17 @@ void AppendBackground(std::string& out, int pc, bool trueColor) {
   AppendNumber(out, static_cast<unsigned>(40 + AnsiColour(pc)));
 }
 
+// How bright a PC colour looks (the weights of the eye, per mille).
+unsigned Luma(int pc) {
+  const unsigned rgb = kVga[static_cast<std::size_t>(pc)];
+  return 299 * ((rgb >> 16) & 0xFF) + 587 * ((rgb >> 8) & 0xFF) + 114 * (rgb & 0xFF);
+}
+
+// Without colours a cell is shown in reverse video where its background is
+// the brighter colour, so that a bar, a box or a field on a light ground
+// still stands out.
+bool Reversed(std::uint8_t attribute) { return Luma((attribute >> 4) & 0x07) > Luma(attribute & 0x0F); }
+
 }  // namespace
 
 void Presenter::SetSize(int columns, int rows) {
@@ -64,6 +75,14 @@ void Presenter::MoveTo(std::string& out, int column, int row) {
 }
 
 void Presenter::SetAttribute(std::string& out, std::uint8_t attribute) {
+  if (colours_ == Colours::kNone) {
+    const int reversed = Reversed(attribute) ? 1 : 0;  // attribute_ holds this flag
+    if (attribute_ == reversed) return;
+    out += reversed != 0 ? "\x1b[0;7m" : "\x1b[0m";
+    attribute_ = reversed;
+    return;
+  }
+  const bool trueColor = colours_ == Colours::kTrueColor;
   const int foreground = attribute & 0x0F;
   const int background = (attribute >> 4) & 0x07;
   const int shownForeground = attribute_ & 0x0F;
@@ -72,24 +91,51 @@ void Presenter::SetAttribute(std::string& out, std::uint8_t attribute) {
   out += "\x1b[";
   if (attribute_ < 0) {
     out += "0;";
-    AppendForeground(out, foreground, trueColor_);
+    AppendForeground(out, foreground, trueColor);
     out += ';';
-    AppendBackground(out, background, trueColor_);
+    AppendBackground(out, background, trueColor);
   } else if (foreground != shownForeground && background != shownBackground) {
-    AppendForeground(out, foreground, trueColor_);
+    AppendForeground(out, foreground, trueColor);
     out += ';';
-    AppendBackground(out, background, trueColor_);
+    AppendBackground(out, background, trueColor);
   } else if (foreground != shownForeground) {
-    AppendForeground(out, foreground, trueColor_);
+    AppendForeground(out, foreground, trueColor);
   } else {
-    AppendBackground(out, background, trueColor_);
+    AppendBackground(out, background, trueColor);
   }
   out += 'm';
   attribute_ = attribute & 0x7F;
 }
 
+int Presenter::PictureRows() const {
+  if (rows_ > kRows) return kRows;
+  return TooSmall() ? rows_ - 1 : rows_;
+}
+
+// The terminal blank in its own colours, so that nothing a shell left there
+// shows beside or under the picture.
+void Presenter::Clear(std::string& out) {
+  out += "\x1b[0m\x1b[H\x1b[2J";
+  attribute_ = -1;
+  atColumn_ = atRow_ = 0;
+  cursorShown_ = -1;
+}
+
+// Below the picture when the terminal is tall enough, else on its last row;
+// cut to the width, short of the last column (no wrap).
+void Presenter::PaintNotice(std::string& out) {
+  std::string text = "The installer needs a terminal of " + std::to_string(kColumns) + " x " +
+                     std::to_string(kRows) + " (this one is " + std::to_string(columns_) + " x " +
+                     std::to_string(rows_) + ")";
+  text.resize(std::min(text.size(), static_cast<std::size_t>(columns_ - 1)));
+  MoveTo(out, 0, std::min(rows_ - 1, kRows));
+  out += "\x1b[0;7m" + text + "\x1b[0m";
+  attribute_ = -1;
+  atColumn_ = atRow_ = -1;
+}
+
 void Presenter::PaintCells(std::string& out, const VideoMemory& video) {
-  const int rows = std::min(rows_, kRows);
+  const int rows = PictureRows();
   const int columns = std::min(columns_, kColumns);
   for (int row = 0; row < rows; ++row) {
     for (int column = 0; column < columns; ++column) {
@@ -111,7 +157,7 @@ void Presenter::PlaceCursor(std::string& out, const VideoMemory& video) {
   const unsigned index = video.cursorRow * unsigned{kColumns} + video.cursorColumn;
   const int column = static_cast<int>(index % kColumns);
   const int row = static_cast<int>(index / kColumns);
-  const bool visible = index < kCells && column < columns_ && row < rows_;
+  const bool visible = index < kCells && column < columns_ && row < PictureRows();
   if (visible) {
     MoveTo(out, column, row);
     if (cursorShown_ != 1) out += "\x1b[?25h";
@@ -124,9 +170,8 @@ void Presenter::PlaceCursor(std::string& out, const VideoMemory& video) {
 std::string Presenter::Frame(const VideoMemory& video) {
   std::string out;
   if (!valid_) {
-    attribute_ = -1;
-    atColumn_ = atRow_ = -1;
-    cursorShown_ = -1;
+    Clear(out);
+    if (TooSmall()) PaintNotice(out);
   }
   PaintCells(out, video);
   valid_ = true;
@@ -148,7 +193,7 @@ std::string Presenter::Leave() const {
     AppendNumber(out, static_cast<unsigned>(rows_));
     out += "H\r\n";
   }
-  out += "\x1b[?25h";
+  out += "\x1b[J\x1b[?25h";
   return out;
 }
 

@@ -1,5 +1,6 @@
 #include "platform/terminal.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -50,21 +51,29 @@ volatile std::sig_atomic_t gInterrupt = 0;
 volatile std::sig_atomic_t gResized = 0;
 volatile std::sig_atomic_t gContinued = 0;
 volatile std::sig_atomic_t gTerminate = 0;
+volatile std::sig_atomic_t gCrashing = 0;  // the crash being restored from
 int gTtyFd = -1;
 termios gSaved{};
 termios gRaw{};
 int gOutFd = -1;
 bool gInstalled = false;  // one watch at a time: a second one stays inert
 
-// Colours reset, cursor shown, on the line below the picture.
-constexpr char kRestoreBytes[] = "\x1b[0m\x1b[?25h\x1b[25;1H\r\n";
+// Colours reset, cursor shown, on the line below the picture, the rest of
+// the screen cleared.
+constexpr char kRestoreBytes[] = "\x1b[0m\x1b[?25h\x1b[25;1H\r\n\x1b[J";
 
 constexpr int kDeadly[] = {SIGTERM, SIGHUP, SIGQUIT};
-constexpr int kWatched[] = {SIGINT, SIGWINCH, SIGCONT, SIGTSTP, SIGTERM, SIGHUP, SIGQUIT};
+constexpr int kCrashes[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+constexpr int kWatched[] = {SIGINT, SIGWINCH, SIGCONT, SIGTSTP, SIGTERM, SIGHUP, SIGQUIT,
+                            SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 struct sigaction gPrevious[sizeof kWatched / sizeof kWatched[0]];
 
+bool IsIn(int sig, const int* begin, const int* end) { return std::find(begin, end, sig) != end; }
+
+// The modes at once, not after the output drains: a terminal that reads
+// nothing more must not keep the process from ending.
 void RestoreNow() {
-  if (gTtyFd >= 0) tcsetattr(gTtyFd, TCSADRAIN, &gSaved);
+  if (gTtyFd >= 0) tcsetattr(gTtyFd, TCSANOW, &gSaved);
   if (gOutFd >= 0) {
     ssize_t ignored = write(gOutFd, kRestoreBytes, sizeof kRestoreBytes - 1);
     (void)ignored;
@@ -97,6 +106,7 @@ void OnFlag(int sig) {
 }
 
 void OnDeadly(int sig) {
+  if (gCrashing != 0) RaiseWithDefaultAction(gCrashing);  // see OnCrash
   if (gTerminate == 0) {
     gTerminate = sig;  // acted on at the next refresh or wait
     return;
@@ -104,6 +114,18 @@ void OnDeadly(int sig) {
   RestoreNow();
   signal(sig, SIG_DFL);
   raise(sig);
+}
+
+// A crash: the terminal restored, then the signal's own end (a core dump
+// where it makes one). A second deadly signal while that goes on (the restore
+// faulted, or its write hangs on a terminal that reads nothing) ends the
+// process at once by the first.
+void OnCrash(int sig) {
+  if (gCrashing != 0) RaiseWithDefaultAction(gCrashing);
+  gCrashing = sig;
+  RestoreNow();
+  RaiseWithDefaultAction(sig);
+  _exit(128 + sig);  // not reached: the default action of these signals ends the process
 }
 
 void OnStop(int sig) {
@@ -127,6 +149,7 @@ SignalWatch::SignalWatch(const Terminal* terminal, int outFd) {
   gResized = 0;
   gContinued = 0;
   gTerminate = 0;
+  gCrashing = 0;
   gTtyFd = terminal != nullptr && terminal->Usable() ? terminal->Fd() : -1;
   if (gTtyFd >= 0) {
     gSaved = terminal->SavedModes();
@@ -137,8 +160,8 @@ SignalWatch::SignalWatch(const Terminal* terminal, int outFd) {
     const int sig = kWatched[i];
     void (*handler)(int) = OnFlag;
     if (sig == SIGTSTP) handler = OnStop;
-    for (int deadly : kDeadly)
-      if (sig == deadly) handler = OnDeadly;
+    if (IsIn(sig, std::begin(kDeadly), std::end(kDeadly))) handler = OnDeadly;
+    if (IsIn(sig, std::begin(kCrashes), std::end(kCrashes))) handler = OnCrash;
     Install(sig, handler, &gPrevious[i]);
   }
 }

@@ -46,9 +46,11 @@ struct SignalsSeen {
 
 // The handlers of one run; one watch at a time in a process (a second one
 // made meanwhile installs nothing and sees nothing). They
-// only set flags, except on a stop (restore, stop, raw again on continue) and
+// only set flags, except on a stop (restore, stop, raw again on continue),
 // on a second deadly signal before the first was acted on (restore and end
-// at once): both use only tcsetattr and a write of fixed bytes.
+// at once) and on a crash (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT: restore,
+// then the signal's default end): all use only tcsetattr on the saved modes
+// and a write of fixed bytes.
 class SignalWatch {
  public:
   // terminal may be null (no tty); outFd is where the fixed restore bytes go

@@ -55,6 +55,9 @@ struct PaneOptions {
   bool samplePackage = true;
   bool jobControl = false;  // run the installer as a job of its own, for Ctrl-Z and fg
   std::string arguments{};  // appended to the command line as they stand
+  std::string environment{};  // for env before the program: "TERM=dumb", "-u TERM"
+  std::string before{};       // a shell command whose output is on the terminal when the installer starts
+  bool outputPiped = false;   // standard output through a pipe into the file "stdout"
 };
 
 class InstallerPane {
@@ -137,21 +140,26 @@ class InstallerPane {
   std::string Script() const {
     const std::string t = Quoted(dir_.Path());
     const std::string colours = options_.trueColor ? "COLORTERM=truecolor" : "-u COLORTERM";
-    const std::string program = "env -u VLINSTAL_DRIVES " + colours + " sh -c 'echo $$ > \"$1/pid\"; shift; exec \"$@\"' sh " +
+    const std::string program = "env -u VLINSTAL_DRIVES " + colours + " " + options_.environment + " sh -c 'echo $$ > \"$1/pid\"; shift; exec \"$@\"' sh " +
                                 t + " " + Quoted(Binary()) + " " + options_.arguments;
     std::ostringstream s;
     s << "T=" << t << "\n"
       << "cd \"$T/c\" || exit 1\n"
       << "while [ ! -e \"$T/go\" ]; do sleep 0.02; done\n"
       << "stty -g > \"$T/stty.before\"\n"
+      << options_.before << "\n"
       << "trap : INT\n";
     if (options_.jobControl) {
       s << "set -m\n"
         << program << "\n"
         << "stty -g > \"$T/stty.part\"; mv \"$T/stty.part\" \"$T/stty.during\"\n"
-        << "printf '\\033[H\\033[2J'\n"
+        << "printf '\\033[H\\033[2J'; seq 1 40\n"  // the shell's text while stopped: gone after fg
         << "while [ ! -e \"$T/fg\" ]; do sleep 0.02; done\n"
         << "fg > /dev/null\n";
+    } else if (options_.outputPiped) {
+      // The program's exit code, not the pipe's.
+      s << "{ " << program << " 2> \"$T/stderr\"; echo $? > \"$T/piped.rc\"; } | cat > \"$T/stdout\"\n"
+        << "(exit $(cat \"$T/piped.rc\"))\n";
     } else {
       // The shell's own "Terminated" goes with the program's standard error
       // into a file, so that the prompt follows the picture at once.

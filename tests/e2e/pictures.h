@@ -109,4 +109,17 @@ inline DosPicture Clipped(const DosPicture& picture, int columns, int rows) {
   return clipped;
 }
 
+// The picture clipped to a terminal not tall enough, its last row saying the
+// size needed in reverse video.
+inline DosPicture TooSmall(const DosPicture& picture, int columns, int rows) {
+  DosPicture shown = Clipped(picture, columns, rows);
+  for (int column = 1; column <= columns; ++column) shown.At(column, rows) = {};
+  shown.PutGlyphs(1, rows, test_support::kForeignColours,
+                  "The installer needs a terminal of 80 x 25 (this one is " + std::to_string(columns) + " x " +
+                      std::to_string(rows) + ")");
+  shown.cursorColumn = picture.cursorColumn;
+  shown.cursorRow = picture.cursorRow;
+  return shown;
+}
+
 }  // namespace e2e

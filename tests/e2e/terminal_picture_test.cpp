@@ -99,9 +99,7 @@ TEST(TerminalPicture, SmallerTerminalIsClippedThenRepaintedWholeAfterResize) {
   InstallerPane pane({.columns = 70, .rows = 20});
   ASSERT_TRUE(pane.StartAndGo()) << pane.Tmux().Error();
   pane.Tmux().SendText("ab");
-  DosPicture clipped = Clipped(InputBox("ab"), 70, 20);
-  clipped.cursorColumn = 17;
-  clipped.cursorRow = 16;
+  const DosPicture clipped = TooSmall(InputBox("ab"), 70, 20);
   std::string differences;
   EXPECT_TRUE(pane.WaitForPicture(clipped, differences)) << differences;
 

@@ -86,7 +86,8 @@ TEST(TerminalSuspend, CtrlZRestoresModesWhileStoppedAndFgRepaintsAll) {
   pane.Tmux().SendKeys({"C-z"});
   ASSERT_TRUE(pane.WaitUntilStopped()) << pane.Tmux().CaptureText();
   EXPECT_EQ(pane.Modes("during"), pane.Modes("before"));
-  // The shell has cleared the screen; fg must bring back every cell.
+  // The shell has cleared the screen and written lines of its own; fg must
+  // bring back every cell and leave none of those lines.
   ASSERT_TRUE(test_support::WaitUntil(
       [&] { return pane.Tmux().CaptureText().find("Installation of") == std::string::npos; }));
   pane.Continue();

@@ -236,6 +236,49 @@ TEST(KeyDecoder, LoneEscapeWaitsForTheTimeout) {
   EXPECT_EQ(decoder.TakeKey(), (KeyStroke{27, 1, 0}));
 }
 
+// The caller's clock: 49 ms after the last byte a prefix still waits, at
+// 50 ms it ends, however the time is cut up.
+TEST(KeyDecoder, APrefixEndsWhenFiftyMillisecondsHavePassedSinceItsLastByte) {
+  const KeyStroke esc{27, 1, 0};
+  struct Step {
+    std::string bytes;  // fed, then the time passes
+    int ms;
+  };
+  struct TimedCase {
+    const char* name;
+    std::vector<Step> steps;
+    bool pending;
+    std::vector<KeyStroke> keys;
+  };
+  const std::vector<TimedCase> cases = {
+      {"ESC, 49 ms", {{"\x1b", 49}}, true, {}},
+      {"ESC, 50 ms", {{"\x1b", 50}}, false, {esc}},
+      {"ESC, 49 ms in pieces", {{"\x1b", 20}, {"", 29}}, true, {}},
+      {"ESC, 50 ms in pieces", {{"\x1b", 20}, {"", 29}, {"", 1}}, false, {esc}},
+      {"a letter at 49 ms is Alt with it", {{"\x1b", 49}, {"a", 0}}, false, {{0, 30, A}}},
+      {"a letter at 50 ms is a key of its own", {{"\x1b", 50}, {"a", 0}}, false, {esc, {'a', 30, 0}}},
+      {"each byte restarts the wait", {{"\x1b", 40}, {"[", 40}, {"1;", 40}, {"5D", 0}}, false, {{0, 115, C}}},
+      {"an unfinished sequence is dropped at 50 ms", {{"\x1b[1;", 50}, {"5D", 0}}, false, {{'5', 6, 0}, {'D', 32, S}}},
+      {"ESC [ at 50 ms is Esc and [", {{"\x1b[", 50}}, false, {esc, {'[', 0x1A, 0}}},
+      {"time before the ESC does not count", {{"", 200}, {"\x1b", 49}}, true, {}},
+  };
+  for (const TimedCase& c : cases) {
+    KeyDecoder decoder(true);
+    for (const Step& step : c.steps) {
+      for (const char byte : step.bytes) decoder.Feed(static_cast<std::uint8_t>(byte));
+      decoder.TimePassed(step.ms);
+    }
+    EXPECT_EQ(decoder.Pending(), c.pending) << c.name;
+    std::vector<KeyStroke> keys;
+    while (decoder.HasKey()) keys.push_back(decoder.TakeKey());
+    EXPECT_EQ(keys, c.keys) << c.name;
+  }
+  KeyDecoder decoder(true);
+  decoder.Feed(27);
+  decoder.TimePassed(49);
+  EXPECT_EQ(decoder.WaitLeft(), 1);
+}
+
 TEST(KeyDecoder, Utf8BecomesCodePage437) {
   ExpectTable({
       {"umlauts", "\xc3\xbc\xc3\xa4\xc3\xb6", {{129, 0x1A, 0}, {132, 0x28, 0}, {148, 0x27, 0}}},

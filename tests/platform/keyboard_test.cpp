@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <chrono>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -175,8 +175,8 @@ TEST(Keyboard, ALoneEscapeOnATerminalBecomesEscAfterItsWait) {
 }
 
 // On a terminal a sequence may come in pieces: an ESC waits its short while
-// for the rest, and becomes Esc only when nothing follows within it.
-TEST(Keyboard, AnEscapeWaitsAboutFiftyMillisecondsForTheRestOfItsSequence) {
+// for the rest.
+TEST(Keyboard, AnEscapeWaitsForTheRestOfItsSequence) {
   Pipe pipe;
   auto input = platform::DescriptorInput(pipe.read, true);
   Keyboard keyboard(*input);
@@ -189,17 +189,53 @@ TEST(Keyboard, AnEscapeWaitsAboutFiftyMillisecondsForTheRestOfItsSequence) {
   PumpUntilKey(keyboard);
   EXPECT_EQ(keyboard.Take(), (KeyStroke{0, 115, shift::kCtrl}));
   EXPECT_FALSE(keyboard.Waiting());
+}
 
-  const auto start = std::chrono::steady_clock::now();
-  pipe.Send("\x1b");
-  PumpUntilKey(keyboard);
-  const auto waited = std::chrono::steady_clock::now() - start;
+// A terminal whose bytes come when the test says, never ending, and asks
+// for no longer a wait than the ESC still has.
+class TypedInput final : public platform::InputSource {
+ public:
+  std::string next;
+  int lastWaitMs = 0;
+  Result Read(std::uint8_t* buffer, std::size_t capacity, int timeoutMs) override {
+    lastWaitMs = timeoutMs;
+    const std::size_t count = std::min(capacity, next.size());
+    std::copy_n(next.begin(), count, buffer);
+    next.erase(0, count);
+    return {count, false};
+  }
+  bool IsTerminal() const override { return true; }
+};
+
+// The clock is the test's: 49 ms after the ESC it still waits, at 50 ms it
+// is Esc, and a letter after that is a key of its own.
+TEST(Keyboard, ALoneEscapeIsEscFiftyMillisecondsAfterItCame) {
+  TypedInput input;
+  std::int64_t now = 1000;
+  Keyboard keyboard(input, [&] { return now; });
+  input.next = "\x1b";
+  EXPECT_TRUE(keyboard.Pump(0));
+  now += 30;
+  EXPECT_TRUE(keyboard.Pump(-1));
+  EXPECT_EQ(input.lastWaitMs, 20);  // a wait without limit is cut to the ESC's
+  now += 19;
+  EXPECT_TRUE(keyboard.Pump(0));
+  EXPECT_FALSE(keyboard.Waiting());  // 49 ms: not yet Esc
+  now += 1;
+  EXPECT_TRUE(keyboard.Pump(0));
+  ASSERT_TRUE(keyboard.Waiting());  // 50 ms
   EXPECT_EQ(keyboard.Take(), (KeyStroke{27, 1, 0}));
-  EXPECT_GE(waited, std::chrono::milliseconds(Keyboard::kEscapeWaitMs - 5));
-  // A letter after the wait is a key of its own, not Alt with it.
-  pipe.Send("a");
+  input.next = "a";
   PumpUntilKey(keyboard);
   EXPECT_EQ(keyboard.Take(), (KeyStroke{'a', 30, 0}));
+
+  input.next = "\x1b";
+  EXPECT_TRUE(keyboard.Pump(0));
+  now += 49;
+  input.next = "a";
+  PumpUntilKey(keyboard);
+  EXPECT_EQ(keyboard.Take(), (KeyStroke{0, 30, shift::kAlt}));  // 49 ms: Alt+A
+  EXPECT_FALSE(keyboard.Waiting());
 }
 
 TEST(Keyboard, DescriptorInputWaitsAndEnds) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 
 namespace {
 
+using platform::Colours;
 using platform::Presenter;
 using platform::VideoMemory;
 
@@ -17,8 +19,9 @@ using platform::VideoMemory;
 // right edge, a scroll, an unknown sequence) is recorded as a fault.
 struct TerminalModel {
   struct Cell {
-    char32_t glyph = U'?';
+    char32_t glyph = U'?';  // never written
     int foreground = -1, background = -1;
+    bool reverse = false;
   };
   int columns, rows;
   std::vector<Cell> cells;
@@ -26,6 +29,8 @@ struct TerminalModel {
   bool pendingWrap = false;
   bool cursorVisible = true;
   int foreground = 39, background = 49;
+  bool reverse = false;
+  std::set<int> sgrCodes;  // every SGR parameter sent
   int bells = 0;
   std::vector<std::string> faults;
 
@@ -59,7 +64,7 @@ struct TerminalModel {
 
   void Put(char32_t glyph) {
     if (pendingWrap) faults.push_back("wrapped at the right edge");
-    At(column, row) = {glyph, foreground, background};
+    At(column, row) = {glyph, foreground, background, reverse};
     if (column + 1 < columns) ++column; else pendingWrap = true;
   }
 
@@ -82,6 +87,9 @@ struct TerminalModel {
       pendingWrap = false;
     } else if (!priv && final == 'm') {
       Sgr(params);
+    } else if (!priv && final == 'J' && (params[0] == 0 || params[0] == 2)) {
+      const int from = params[0] == 2 ? 0 : row * columns + column;
+      for (int k = from; k < columns * rows; ++k) cells[static_cast<std::size_t>(k)] = {U' ', foreground, background, reverse};
     } else {
       faults.push_back(std::string("unknown sequence ") + final);
     }
@@ -91,7 +99,9 @@ struct TerminalModel {
   void Sgr(const std::vector<int>& p) {
     for (std::size_t k = 0; k < p.size(); ++k) {
       const int code = p[k];
-      if (code == 0) foreground = 39, background = 49;
+      sgrCodes.insert(code);
+      if (code == 0) foreground = 39, background = 49, reverse = false;
+      else if (code == 7) reverse = true;
       else if ((code >= 30 && code <= 37) || (code >= 90 && code <= 97)) foreground = code;
       else if (code >= 40 && code <= 47) background = code;
       else if ((code == 38 || code == 48) && k + 4 < p.size() && p[k + 1] == 2) {
@@ -125,9 +135,16 @@ void ExpectShows(TerminalModel& term, const VideoMemory& video, int columns, int
     }
 }
 
+std::string RowText(TerminalModel& term, int row) {
+  std::string text;
+  for (int c = 0; c < term.columns; ++c) platform::AppendUtf8(text, term.At(c, row).glyph);
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
 TEST(Presenter, FirstFramePaintsTheWholePictureAtTheTopLeftOnly) {
   TerminalModel term(100, 30);
-  Presenter presenter(false);
+  Presenter presenter(Colours::kSixteen);
   presenter.SetSize(100, 30);
   const VideoMemory video = Varied();
   term.Feed(presenter.Frame(video));
@@ -136,13 +153,34 @@ TEST(Presenter, FirstFramePaintsTheWholePictureAtTheTopLeftOnly) {
   for (int r = 0; r < 30; ++r)
     for (int c = 0; c < 100; ++c)
       if (c >= 80 || r >= 25) {
-        ASSERT_EQ(term.At(c, r).glyph, U'?') << "cleared " << c << "," << r;
+        ASSERT_EQ(term.At(c, r).glyph, U' ') << "not cleared " << c << "," << r;
+        ASSERT_EQ(term.At(c, r).background, 49) << "cleared in a colour " << c << "," << r;
       }
+}
+
+// Whatever a shell left on the terminal goes when drawing starts and at each
+// full repaint: after a resize, or when the terminal is given back.
+TEST(Presenter, EachFullPaintStartsFromACleanTerminal) {
+  TerminalModel term(100, 30);
+  for (auto& cell : term.cells) cell = {U'$', 39, 49, false};
+  Presenter presenter(Colours::kSixteen);
+  presenter.SetSize(100, 30);
+  VideoMemory video = Varied();
+  term.Feed(presenter.Frame(video));
+  EXPECT_EQ(term.At(90, 5).glyph, U' ');
+  EXPECT_EQ(term.At(0, 29).glyph, U' ');
+  for (auto& cell : term.cells) cell = {U'$', 39, 49, false};  // stale text meanwhile
+  presenter.SetSize(100, 30);
+  term.Feed(presenter.Frame(video));
+  EXPECT_TRUE(term.faults.empty()) << term.faults.front();
+  ExpectShows(term, video, 80, 25);
+  EXPECT_EQ(term.At(90, 5).glyph, U' ');
+  EXPECT_EQ(term.At(50, 27).glyph, U' ');
 }
 
 TEST(Presenter, SendsOnlyWhatChanged) {
   TerminalModel term(80, 25);
-  Presenter presenter(false);
+  Presenter presenter(Colours::kSixteen);
   VideoMemory video = Varied();
   term.Feed(presenter.Frame(video));
   EXPECT_EQ(presenter.Frame(video), "");
@@ -160,7 +198,7 @@ TEST(Presenter, SendsOnlyWhatChanged) {
 
 TEST(Presenter, TrueColourUsesTheVgaPalette) {
   TerminalModel term(80, 25);
-  Presenter presenter(true);
+  Presenter presenter(Colours::kTrueColor);
   VideoMemory video;
   video.At(0, 0) = {'A', 0x1E};  // yellow on blue
   video.At(1, 0) = {'B', 0x78};  // dark grey on light grey
@@ -175,21 +213,72 @@ TEST(Presenter, TrueColourUsesTheVgaPalette) {
 
 TEST(Presenter, ClipsToASmallTerminalAndRepaintsAfterAResize) {
   TerminalModel small(70, 20);
-  Presenter presenter(false);
+  Presenter presenter(Colours::kSixteen);
   presenter.SetSize(70, 20);
   VideoMemory video = Varied();
   video.cursorColumn = 75;  // off the small terminal: hidden
   small.Feed(presenter.Frame(video));
   EXPECT_TRUE(small.faults.empty()) << small.faults.front();
-  ExpectShows(small, video, 70, 20);
+  ExpectShows(small, video, 70, 19);  // the last row says the size needed
+  EXPECT_EQ(RowText(small, 19), "The installer needs a terminal of 80 x 25 (this one is 70 x 20)");
+  EXPECT_TRUE(small.At(0, 19).reverse);
   EXPECT_FALSE(small.cursorVisible);
 
   TerminalModel large(80, 25);
+  for (auto& cell : large.cells) cell = {U'$', 39, 49, false};
   presenter.SetSize(80, 25);
   large.Feed(presenter.Frame(video));
-  ExpectShows(large, video, 80, 25);
+  ExpectShows(large, video, 80, 25);  // the notice is gone
   EXPECT_TRUE(large.cursorVisible);
   EXPECT_EQ(large.column, 75);
+}
+
+TEST(Presenter, TheSizeNoticeFitsAnyTerminalTooSmall) {
+  struct Case {
+    int columns, rows;
+    int noticeRow;
+    std::string notice;
+  } cases[] = {
+      {79, 40, 25, "The installer needs a terminal of 80 x 25 (this one is 79 x 40)"},
+      {100, 24, 23, "The installer needs a terminal of 80 x 25 (this one is 100 x 24)"},
+      {20, 5, 4, "The installer needs"},  // cut short of the last column
+      {1, 1, 0, ""},
+  };
+  for (const Case& c : cases) {
+    TerminalModel term(c.columns, c.rows);
+    Presenter presenter(Colours::kSixteen);
+    presenter.SetSize(c.columns, c.rows);
+    const VideoMemory video = Varied();
+    term.Feed(presenter.Frame(video));
+    EXPECT_TRUE(term.faults.empty()) << c.columns << "x" << c.rows << ": " << term.faults.front();
+    EXPECT_EQ(RowText(term, c.noticeRow), c.notice) << c.columns << "x" << c.rows;
+    ExpectShows(term, video, std::min(c.columns, 80), std::min(c.noticeRow, 25));
+    EXPECT_EQ(presenter.Frame(video), "");  // and painted over by no frame
+  }
+}
+
+// NO_COLOR: no colour at all, the glyphs as they are, and reverse video where
+// the background is the brighter colour.
+TEST(Presenter, WithoutColoursABrighterBackgroundIsReverseVideo) {
+  TerminalModel term(80, 25);
+  Presenter presenter(Colours::kNone);
+  VideoMemory video = Varied();
+  video.At(0, 0) = {'A', 0x1F};  // white on blue
+  video.At(1, 0) = {'B', 0x70};  // black on light grey
+  video.At(2, 0) = {'C', 0x2F};  // white on green
+  video.At(3, 0) = {'D', 0x31};  // blue on cyan
+  video.At(4, 0) = {'E', 0x00};  // black on black
+  const std::string bytes = presenter.Frame(video);
+  term.Feed(bytes);
+  EXPECT_TRUE(term.faults.empty()) << term.faults.front();
+  EXPECT_EQ(term.sgrCodes, (std::set<int>{0, 7}));
+  const bool reversed[] = {false, true, false, true, false};
+  for (int c = 0; c < 5; ++c) {
+    EXPECT_EQ(term.At(c, 0).glyph, static_cast<char32_t>('A' + c));
+    EXPECT_EQ(term.At(c, 0).reverse, reversed[c]) << c;
+    EXPECT_EQ(term.At(c, 0).foreground, 39);
+  }
+  EXPECT_EQ(term.At(40, 10).glyph, platform::Cp437ToUnicode(video.At(40, 10).character));
 }
 
 TEST(Presenter, CursorShowsAtItsCellIndexAndHidesOffTheScreen) {
@@ -205,7 +294,7 @@ TEST(Presenter, CursorShowsAtItsCellIndexAndHidesOffTheScreen) {
   };
   for (const Case& c : cases) {
     TerminalModel term(80, 25);
-    Presenter presenter(false);
+    Presenter presenter(Colours::kSixteen);
     VideoMemory video;
     video.cursorColumn = static_cast<std::uint8_t>(c.column);
     video.cursorRow = static_cast<std::uint8_t>(c.row);
@@ -220,7 +309,7 @@ TEST(Presenter, CursorShowsAtItsCellIndexAndHidesOffTheScreen) {
 
 TEST(Presenter, RingsTheBellForEachNewBeep) {
   TerminalModel term(80, 25);
-  Presenter presenter(false);
+  Presenter presenter(Colours::kSixteen);
   VideoMemory video;
   term.Feed(presenter.Frame(video));
   video.beeps += 2;
@@ -232,7 +321,7 @@ TEST(Presenter, RingsTheBellForEachNewBeep) {
 TEST(Presenter, LeavesTheCursorShownBelowThePicture) {
   for (int rows : {30, 25, 20}) {
     TerminalModel term(80, rows);
-    Presenter presenter(false);
+    Presenter presenter(Colours::kSixteen);
     presenter.SetSize(80, rows);
     VideoMemory video;
     video.cursorColumn = 200;
@@ -247,6 +336,7 @@ TEST(Presenter, LeavesTheCursorShownBelowThePicture) {
     if (rows > 25) {
       EXPECT_EQ(term.row, 25);
       EXPECT_TRUE(term.faults.empty());
+      EXPECT_EQ(RowText(term, 25), "");  // below the picture all is clear
     } else {
       EXPECT_EQ(term.faults, std::vector<std::string>{"scrolled"});  // the line below is a new one
     }

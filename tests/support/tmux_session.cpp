@@ -16,13 +16,6 @@ namespace {
 
 constexpr const char* kSession = "e2e";
 
-std::string UniqueSocketName(const void* owner) {
-  std::ostringstream name;
-  name << "vlinstal-e2e-" << getpid() << "-" << owner << "-"
-       << std::chrono::steady_clock::now().time_since_epoch().count();
-  return name.str();
-}
-
 }  // namespace
 
 CommandResult RunProgram(const std::vector<std::string>& argv, bool withStandardError) {
@@ -72,14 +65,15 @@ bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds
 
 bool TmuxSession::Available() { return RunProgram({"tmux", "-V"}).status == 0; }
 
-TmuxSession::TmuxSession(int columns, int rows) : socket_(UniqueSocketName(this)), columns_(columns), rows_(rows) {}
+TmuxSession::TmuxSession(int columns, int rows) : socket_(socketDir_ / "tmux"), columns_(columns), rows_(rows) {}
 
+// The socket goes with its folder.
 TmuxSession::~TmuxSession() {
   if (started_) Tmux({"kill-server"});
 }
 
 CommandResult TmuxSession::Tmux(std::vector<std::string> arguments) {
-  arguments.insert(arguments.begin(), {"tmux", "-L", socket_, "-f", "/dev/null"});
+  arguments.insert(arguments.begin(), {"tmux", "-S", socket_, "-f", "/dev/null"});
   return RunProgram(arguments, true);
 }
 

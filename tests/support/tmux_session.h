@@ -1,9 +1,10 @@
 #pragma once
-// A real terminal for end-to-end tests: one tmux server of its own (its own
-// socket name, no configuration file, no status line) with one pane that
-// runs a shell command. Keys go in as tmux key names or literal text; the
-// picture comes back as cells and colours. The server is killed with the
-// session, so tests run side by side.
+// A real terminal for end-to-end tests: one tmux server of its own (its
+// socket in a temporary folder of its own, no configuration file, no status
+// line) with one pane that runs a shell command. Keys go in as tmux key names
+// or literal text; the picture comes back as cells and colours. The server is
+// killed and its socket removed with the session, so tests run side by side
+// and leave nothing behind.
 
 #include <chrono>
 #include <functional>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "tests/support/ansi_screen.h"
+#include "tests/support/temp_dir.h"
 
 namespace test_support {
 
@@ -59,10 +61,14 @@ class TmuxSession {
   // A tmux format such as "#{pane_pid}", expanded for the pane.
   std::string Format(const std::string& format);
 
+  // The server's socket (gone once the session is).
+  const std::string& Socket() const { return socket_; }
+
   // A tmux command of this server with its arguments.
   CommandResult Tmux(std::vector<std::string> arguments);
 
  private:
+  TempDir socketDir_;
   std::string socket_;
   int columns_;
   int rows_;
