@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdlib>
+#include <stdexcept>
+#include <string>
 
 namespace vlpack {
 
@@ -14,6 +16,7 @@ bool Act(std::string_view setting, std::string_view step) {
   if (colon == std::string_view::npos || setting.substr(0, colon) != step) return false;
   const std::string_view action = setting.substr(colon + 1);
   if (action == "fail") return true;
+  if (action == "throw") throw std::runtime_error("a test's fault at " + std::string(step));
   if (action == "KILL") std::raise(SIGKILL);
   if (action == "TERM") std::raise(SIGTERM);
   if (action == "HUP") std::raise(SIGHUP);

@@ -145,6 +145,16 @@ TEST_F(Rebuild, AnUndoThatFailsKeepsTheEarlierFilesAsideAndTheFolderRefused) {
   EXPECT_EQ(kept, earlier);
 }
 
+// Whatever fails unforeseen ends as one line and exit code 1, with the
+// temporary files removed on the way out.
+TEST_F(Rebuild, AnUnforeseenFailureIsOneLineAndLeavesNoTemporaryFile) {
+  const auto run = BuildWithFault("writing:throw");
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.err, "vlpack: a test's fault at writing\n");
+  EXPECT_EQ(out.Listing(), "setup.pak\nvlinstal.log\n");
+  EXPECT_TRUE(Read(out) == oldPackage);
+}
+
 // A kill -9 leaves what it leaves; each state is a whole package or none.
 TEST_F(Rebuild, AKillAtAnyStepLeavesTheOldPackageTheNewOneOrARefusal) {
   const std::vector<std::pair<std::string, std::string>> expected = {
