@@ -85,28 +85,32 @@ int ReportRefusedNames(const std::vector<std::string>& errors, std::ostream& err
 }
 
 // The commands' errors as check will judge them, at their lines in FILE;
-// their warnings come with the package's check after the build.
+// their warnings come with the package's check after the build. One
+// command at a time, so that a long file costs no more than its lines.
 bool UserCommandsSound(const fs::path& file, const std::vector<std::string>& lines, std::ostream& err) {
-  Package commands;
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    const ShortText text(lines[i]);
-    if (text.Contains("move:") || text.Contains("addini:")) commands.commands.push_back({static_cast<int>(i + 1), text});
-  }
-  std::vector<Finding> findings;
-  CheckCommands(commands, findings);
   bool sound = true;
-  for (const Finding& finding : findings) {
-    if (!finding.error) continue;
-    err << "vlpack: " << Shown(file) << ", line " << finding.line << ": error: " << finding.message << "\n";
-    sound = false;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    Package command;
+    const ShortText text(lines[i]);
+    if (!text.Contains("move:") && !text.Contains("addini:")) continue;
+    command.commands.push_back({static_cast<int>(i + 1), text});
+    std::vector<Finding> findings;
+    CheckCommands(command, findings);
+    for (const Finding& finding : findings) {
+      if (!finding.error) continue;
+      err << "vlpack: " << Shown(file) << ", line " << finding.line << ": error: " << finding.message << "\n";
+      sound = false;
+    }
   }
   return sound;
 }
 
 // The script's line where the user commands begin.
 int FirstUserLine(const ScriptPlan& plan, std::size_t files) {
-  ScriptPlan skeleton = plan;
-  skeleton.userLines.clear();
+  ScriptPlan skeleton;
+  skeleton.title = plan.title;
+  skeleton.dataFile = plan.dataFile;
+  skeleton.folders = plan.folders;
   skeleton.files.assign(files, {});
   const std::string text = ComposeScript(skeleton);
   return static_cast<int>(std::count(text.begin(), text.end(), '\n'));

@@ -38,13 +38,14 @@ class Replacement {
   bool Run(const fs::path& newScript, const fs::path& newPack, std::string& error) {
     if (!AsideNames(error)) return false;
     if (hadScript_ && !Rename("script-away", paths_.script, oldScript_.path, scriptAway_))
-      return Failed("vlinstal.log cannot be moved aside", error);
+      return Failed(QuotedHost(paths_.script.string()) + " cannot be moved aside", error);
     if (hadPack_ && !Rename("pack-away", paths_.pack, oldPack_.path, packAway_))
-      return Failed("the earlier pack cannot be moved aside", error);
-    if (!Rename("pack-in", newPack, paths_.pack, packIn_)) return Failed("the pack cannot be put in place", error);
+      return Failed(QuotedHost(paths_.pack.string()) + " cannot be moved aside", error);
+    if (!Rename("pack-in", newPack, paths_.pack, packIn_))
+      return Failed("the pack cannot be put in place as " + QuotedHost(paths_.pack.string()), error);
     bool scriptIn = false;
     if (!Rename("script-in", newScript, paths_.script, scriptIn))
-      return Failed("vlinstal.log cannot be put in place", error);
+      return Failed("the script cannot be put in place as " + QuotedHost(paths_.script.string()), error);
     InjectedFault("done");
     return true;  // the earlier files, aside, go with the other parts
   }
@@ -86,8 +87,14 @@ class Replacement {
   // The earlier pack back first; the earlier script only beside it.
   void Undo(std::string& error) {
     bool packBack = true;
-    if (packAway_) packBack = ::rename(oldPack_.path.c_str(), paths_.pack.c_str()) == 0;
-    else if (packIn_) packBack = ::unlink(paths_.pack.c_str()) == 0;
+    if ((packAway_ || packIn_) && InjectedFault("pack-back")) {
+      packBack = false;
+      errno = EIO;
+    } else if (packAway_) {
+      packBack = ::rename(oldPack_.path.c_str(), paths_.pack.c_str()) == 0;
+    } else if (packIn_) {
+      packBack = ::unlink(paths_.pack.c_str()) == 0;
+    }
     if (!packBack) error += packAway_ ? KeptAside(oldPack_, "pack", std::strerror(errno))
                                       : "; the new pack cannot be removed: " + std::string(std::strerror(errno));
     if (scriptAway_ && !(packBack && ::rename(oldScript_.path.c_str(), paths_.script.c_str()) == 0)) {

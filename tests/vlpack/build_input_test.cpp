@@ -2,6 +2,11 @@
 // naming the file and the reason, exit 1, and nothing written.
 
 #include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <string>
 
@@ -67,5 +72,22 @@ INSTANTIATE_TEST_SUITE_P(
                   }(),
                   "more than 1048576 bytes"}),
     [](const testing::TestParamInfo<BadScript>& info) { return std::string(info.param.name); });
+
+// A source file whose reading fails: /proc/self/mem shown at a name of the
+// tree, through a bind mount that the test undoes.
+TEST(VlpackBuildSource, AFileThatCannotBeReadIsOneLineWithTheReason) {
+  TempDir src, out, io;
+  src.Write("a.txt", "a");
+  src.Write("mem", "");
+  if (geteuid() != 0) GTEST_SKIP() << "bind mounts need root";
+  if (mount("/proc/self/mem", (src / "mem").c_str(), nullptr, MS_BIND, nullptr) != 0)
+    GTEST_SKIP() << "bind mount refused: " << std::strerror(errno);
+  const auto run = vlpack_test::Vlpack(io, {"build", src.Path(), out.Path(), "--title", "T"});
+  umount2((src / "mem").c_str(), MNT_DETACH);
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_NE(run.err.find("mem\": cannot be read: "), std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
+  EXPECT_EQ(out.Listing(), "");
+}
 
 }  // namespace

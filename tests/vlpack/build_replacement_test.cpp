@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -123,6 +124,35 @@ TEST_F(Rebuild, AFailureAtAnyStepLeavesTheEarlierPackageAndNoTemporaryFile) {
     EXPECT_TRUE(Read(out) == oldPackage) << step;
     EXPECT_EQ(Installed(), "old") << step;
   }
+}
+
+// The earlier pack cannot be put back after the new one came in: the
+// earlier script stays aside too, under the name the message gives, and
+// the installer refuses the folder.
+TEST_F(Rebuild, AnUndoThatFailsKeepsTheEarlierFilesAsideAndTheFolderRefused) {
+  const auto run = BuildWithFault("script-in:fail,pack-back:fail");
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_NE(run.err.find("the earlier pack cannot be put back"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("the earlier vlinstal.log cannot be put back"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("the installer refuses the folder"), std::string::npos) << run.err;
+  EXPECT_EQ(Installed(), "refused");
+  std::vector<std::string> kept;
+  for (const auto& entry : std::filesystem::directory_iterator(out.Path()))
+    if (entry.path().extension() == ".part") kept.push_back(vlpack_test::Slurp(entry.path().string()));
+  std::sort(kept.begin(), kept.end());
+  std::vector<std::string> earlier = {oldPackage.script, oldPackage.pack};
+  std::sort(earlier.begin(), earlier.end());
+  EXPECT_EQ(kept, earlier);
+}
+
+// Whatever fails unforeseen ends as one line and exit code 1, with the
+// temporary files removed on the way out.
+TEST_F(Rebuild, AnUnforeseenFailureIsOneLineAndLeavesNoTemporaryFile) {
+  const auto run = BuildWithFault("writing:throw");
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.err, "vlpack: a test's fault at writing\n");
+  EXPECT_EQ(out.Listing(), "setup.pak\nvlinstal.log\n");
+  EXPECT_TRUE(Read(out) == oldPackage);
 }
 
 // A kill -9 leaves what it leaves; each state is a whole package or none.

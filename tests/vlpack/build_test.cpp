@@ -173,7 +173,7 @@ TEST(VlpackBuild, ShowsControlBytesOfNamesAndTextsAsSymbols) {
     EXPECT_EQ(run.exitCode, exitCode) << args.back();
     for (const char c : run.out + run.err)
       EXPECT_FALSE((static_cast<unsigned char>(c) < 32 && c != '\n') || c == 127) << run.err;
-    EXPECT_EQ(run.err.find("\x9b"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find('\x9b'), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("\u2190[2J"), std::string::npos) << run.err;
   }
   const auto named = Vlpack(io, {"build", src.Path(), out.Path(), "--title", "T"});
