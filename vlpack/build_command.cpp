@@ -78,7 +78,7 @@ bool UserCommandsSound(const fs::path& file, const std::vector<std::string>& lin
   Package commands;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const ShortText text(lines[i]);
-    if (text.Contains("move:") || text.Contains("addini:")) commands.commands.push_back({static_cast<int>(i + 1), text});
+    if (CommandOf(text) != UserCommand::kNone) commands.commands.push_back({static_cast<int>(i + 1), text, CommandOf(text)});
   }
   std::vector<Finding> findings;
   CheckCommands(commands, findings);

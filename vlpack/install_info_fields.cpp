@@ -2,8 +2,9 @@
 
 #include <cstdint>
 
-#include "vlpack/dos_names.h"
-#include "vlpack/name_limits.h"
+#include "platform/dos_limits.h"
+#include "platform/dos_path.h"
+#include "vlpack/name_reasons.h"
 
 namespace vlpack {
 namespace {
@@ -22,7 +23,7 @@ std::optional<std::string> LineProblem(const std::string& text) {
 
 std::optional<std::string> TitleProblem(const std::string& title) {
   if (auto problem = LineProblem(title)) return problem;
-  const std::size_t room = kLineCapacity - std::string("installtitle=").size();
+  const std::size_t room = platform::kTextLength - std::string("installtitle=").size();
   if (title.size() > room) return "is longer than " + std::to_string(room) + " characters";
   return std::nullopt;
 }
@@ -35,8 +36,8 @@ std::optional<std::string> DataFileProblem(const std::string& name) {
     return "is not a plain file name (the pack lies beside vlinstal.log)";
   if (const auto why = RefusedComponent(name)) return "holds " + *why;
   if (name.back() == ' ') return "ends in a space";
-  if (name.size() > kFileNameCut) return "is longer than 79 characters";
-  if (DosUpper(name) == "VLINSTAL.LOG") return "is the script's own name";
+  if (name.size() > platform::kFileNameLength) return "is longer than 79 characters";
+  if (platform::DosUpper(name) == "VLINSTAL.LOG") return "is the script's own name";
   return std::nullopt;
 }
 

@@ -5,8 +5,9 @@
 #include <system_error>
 
 #include "platform/cp437.h"
-#include "vlpack/dos_names.h"
-#include "vlpack/name_limits.h"
+#include "platform/dos_limits.h"
+#include "platform/dos_path.h"
+#include "vlpack/name_reasons.h"
 
 namespace fs = std::filesystem;
 
@@ -68,8 +69,8 @@ std::vector<Child> ReadFolder(const fs::path& root, const fs::path& folder, std:
   if (ec) errors.push_back(Shown(root, folder) + ": cannot be read: " + ec.message());
   // DOS's upper case first, so that names that differ in case alone stand side by side.
   std::sort(children.begin(), children.end(), [](const Child& a, const Child& b) {
-    const std::string upperA = DosUpper(a.dosName);
-    const std::string upperB = DosUpper(b.dosName);
+    const std::string upperA = platform::DosUpper(a.dosName);
+    const std::string upperB = platform::DosUpper(b.dosName);
     return upperA != upperB ? upperA < upperB : a.dosName < b.dosName;
   });
   return children;
@@ -77,14 +78,14 @@ std::vector<Child> ReadFolder(const fs::path& root, const fs::path& folder, std:
 
 void ReportCaseTwins(const fs::path& root, const std::vector<Child>& children, std::vector<std::string>& errors) {
   for (std::size_t i = 1; i < children.size(); ++i) {
-    if (DosUpper(children[i - 1].dosName) == DosUpper(children[i].dosName))
+    if (platform::DosUpper(children[i - 1].dosName) == platform::DosUpper(children[i].dosName))
       errors.push_back(Shown(root, children[i].hostPath) + ": DOS takes it for the same name as " +
                        Shown(root, children[i - 1].hostPath));
   }
 }
 
 bool FitsLimit(const fs::path& root, const Child& child, const std::string& dosPath, std::vector<std::string>& errors) {
-  const std::size_t limit = SafeNameLength(child.folder ? kDirNameCut : kFileNameCut);
+  const std::size_t limit = SafeNameLength(child.folder ? platform::kDirNameLength : platform::kFileNameLength);
   if (dosPath.size() <= limit) return true;
   errors.push_back(Shown(root, child.hostPath) + ": its DOS path is " + std::to_string(dosPath.size()) +
                    " characters long; under a 40-character destination DOS would cut it (at most " +

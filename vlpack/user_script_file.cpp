@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "platform/cp437.h"
-#include "vlpack/name_limits.h"
+#include "platform/dos_limits.h"
 
 namespace vlpack {
 namespace {
@@ -33,7 +33,7 @@ std::optional<std::string> LineProblem(const std::string& cp437) {
     const auto byte = static_cast<std::uint8_t>(c);
     if ((byte < 32 && byte != '\t') || byte == 127) return "holds a control character";
   }
-  if (cp437.size() > kLineCapacity) return "is longer than the 255 characters a script line keeps";
+  if (cp437.size() > platform::kTextLength) return "is longer than the 255 characters a script line keeps";
   if (cp437.find("[userscript end]") != std::string::npos || cp437.find("[userscript begin]") != std::string::npos)
     return "holds a section marker; the file holds the commands only";
   return std::nullopt;
