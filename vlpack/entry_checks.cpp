@@ -90,6 +90,13 @@ void CheckNotMade(const ScriptEntry& entry, const std::string& shown, std::vecto
   }
 }
 
+// The device an entry's last name stands for, as DOS takes it.
+platform::Device DeviceOf(const ScriptEntry& entry) {
+  const std::string_view name = entry.name.View();
+  const std::size_t last = name.find_last_of("\\/");
+  return platform::DeviceNamed(last == std::string_view::npos ? name : name.substr(last + 1));
+}
+
 struct Placed {
   bool folder = false;
   int line = 0;
@@ -120,6 +127,11 @@ void CheckEntries(const Package& package, std::vector<Finding>& findings) {
     CheckSpaces(entry, findings);
     CheckLength(entry, findings);
     const std::string shown = Quoted(entry.name.View());
+    if (!entry.name.Empty() && DeviceOf(entry) != platform::Device::kNone) {
+      findings.emplace_back(entry.line, true, "the name " + shown + " is a DOS device: " +
+                                                  (entry.folder ? "no folder is made" : "its bytes go to the device, not a file"));
+      continue;
+    }
     if (!entry.done) {
       if (entry.folder) CheckNotMade(entry, shown, findings);
       continue;

@@ -20,6 +20,13 @@ std::optional<std::string> RefusedComponent(std::string_view component) {
   return std::nullopt;
 }
 
-std::string Quoted(std::string_view cp437) { return "\"" + platform::Cp437ToUtf8(cp437) + "\""; }
+std::string Quoted(std::string_view cp437) {
+  std::string shown = "\"";
+  for (const char c : cp437) {
+    // Byte 0 has no glyph of its own (the screen shows it blank): the symbol for null.
+    shown += c == '\0' ? std::string("\u2400") : platform::Cp437ToUtf8(std::string_view(&c, 1));
+  }
+  return shown + "\"";
+}
 
 }  // namespace vlpack

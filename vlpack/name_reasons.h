@@ -20,7 +20,8 @@ namespace vlpack {
 std::optional<std::string> RefusedComponent(std::string_view component);
 
 // CP437 bytes shown as UTF-8 for messages, in double quotes; control bytes
-// show as their CP437 glyphs, so that none reaches the terminal.
+// show as their CP437 glyphs (byte 0 as the symbol for null), so that none
+// reaches the terminal.
 std::string Quoted(std::string_view cp437);
 
 // The longest entry name that stays whole under every destination the input

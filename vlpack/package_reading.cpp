@@ -55,6 +55,8 @@ class Watcher final : public RunObserver {
     if (Now() == Phase::kEntries) {
       inEntry_ = true;
       numberRead_ = false;
+      // A failure pending since an earlier entry: the read gave nothing.
+      pendingAtRead_ = run.PendingIo.Pending();
     }
     if (Now() == Phase::kUserScript && EndsUserScript(run.ScriptLine)) package_.userEnded = true;
   }
@@ -155,15 +157,15 @@ class Watcher final : public RunObserver {
     // could not be made.
     ScriptEntry entry = File(last_.text, numberRefused_ ? 0 : number_);
     entry.done = false;
-    package_.entries.push_back(entry);
     end.inEntry = true;
-    if (numberRefused_) return;
+    end.carriedFailure = pendingAtRead_;
+    // An entry read while a failure was pending is no entry of the script.
+    if (!pendingAtRead_) package_.entries.push_back(entry);
+    if (numberRefused_ || pendingAtRead_) return;
     platform::DosFs& dos = run.Machine.Fs();
     end.targetName = run.TargetFile.Name().Cut(platform::kFileNameLength);
     end.targetFolderMissing = !dos.IsDirectory(FolderOf(end.targetName).View());
     end.targetIsFolder = dos.IsDirectory(end.targetName.View());
-    end.carriedFailure = std::any_of(package_.entries.begin(), package_.entries.end(),
-                                     [](const ScriptEntry& e) { return e.folder && !e.done; });
   }
 
  private:
@@ -191,6 +193,7 @@ class Watcher final : public RunObserver {
   LastLine last_;
   bool inEntry_ = false;     // an entry's first line is read and the entry not yet done
   bool numberRead_ = false;  // and its size
+  bool pendingAtRead_ = false;
   std::int32_t number_ = 0;
   int numberLine_ = 0;
   bool numberRefused_ = false;

@@ -26,15 +26,24 @@ std::optional<std::string> RefusedPiece(const ShortText& name) {
   return std::nullopt;
 }
 
+// An entry that failed without stopping the run at once: a folder not made,
+// or a file whose bytes a device did not take. The failure stays pending,
+// and the next step that reads it stops the run.
+std::string Carried(const Package& package) {
+  const auto folder = std::find_if(package.entries.begin(), package.entries.end(),
+                                   [](const ScriptEntry& e) { return e.folder && !e.done; });
+  if (folder != package.entries.end())
+    return "the directory entry of line " + std::to_string(folder->line) + " is not made, and its failure";
+  for (auto entry = package.entries.rbegin(); entry != package.entries.rend(); ++entry)
+    if (entry->done && !entry->folder)
+      return "the file entry of line " + std::to_string(entry->line) + " (" + Quoted(entry->name.View()) +
+             ") is not written whole, and its failure";
+  return "a failure of an earlier step";
+}
+
 std::string FileFailure(const Package& package, const ScriptEntry& entry) {
   const RunEnd& end = package.end;
   const std::string shown = Quoted(entry.name.View());
-  if (end.carriedFailure) {
-    const auto folder = std::find_if(package.entries.begin(), package.entries.end(),
-                                     [](const ScriptEntry& e) { return e.folder && !e.done; });
-    return "the directory entry of line " + std::to_string(folder->line) +
-           " was not made, and its failure stops the installer at the next file entry, " + shown;
-  }
   if (entry.name.Empty()) return "a file entry with an empty name";
   if (const auto why = RefusedPiece(entry.name)) return "DOS refuses the name " + shown + ": it holds " + *why;
   if (end.targetFolderMissing) {
@@ -58,6 +67,9 @@ Finding EntriesStop(const Package& package) {
   if (!end.inEntry)
     return {package.entriesBegin, true,
             "the entries that begin here never end: no line is \"[installscript end]\"" + stops};
+  if (end.carriedFailure || package.entries.empty())
+    return {package.entries.empty() ? 0 : package.entries.back().line, true,
+            Carried(package) + " stops the installer at the next entry" + stops};
   const ScriptEntry& entry = package.entries.back();
   if (entry.sizeRefused)
     return {entry.sizeLine, true, "the size of " + Quoted(entry.name.View()) + " is not a whole number" + stops};
@@ -66,11 +78,9 @@ Finding EntriesStop(const Package& package) {
 
 Finding UserScriptStop(const Package& package) {
   const std::string stops = Shows(package.end.message);
-  const auto folder = std::find_if(package.entries.begin(), package.entries.end(),
-                                   [](const ScriptEntry& e) { return e.folder && !e.done; });
-  if (folder != package.entries.end())
-    return {folder->line, true, "the directory entry here is not made, and its failure is still pending when the "
-                                "installer looks for the user script" + stops};
+  if (package.userSearch == MarkerSearch::kReadFailed && !package.entries.empty())
+    return {package.entries.back().line, true,
+            Carried(package) + " is still pending when the installer looks for the user script" + stops};
   return {package.userBegins, true, "vlinstal.log cannot be read in its user script" + stops};
 }
 
