@@ -131,7 +131,10 @@ TEST(VlpackCheck, RunsThePackageForTheDestinationGiven) {
 // Names from the package reach the terminal with their control bytes shown
 // as glyphs, never raw.
 TEST(VlpackCheck, ShowsControlBytesOfThePackageAsGlyphs) {
-  const auto run = CheckWith(Replaced(8, {"bin\\x\x1b]0;OWNED\a"}));
+  std::string name = "bin\\x";
+  name += '\0';
+  name += "\x1b]0;OWNED\a";
+  const auto run = CheckWith(Replaced(8, {name}));
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_NE(run.out.find("DOS refuses the name"), std::string::npos) << run.out;
   for (const char c : run.out) EXPECT_TRUE(c == '\n' || static_cast<unsigned char>(c) >= 32) << static_cast<int>(c);
