@@ -13,7 +13,6 @@
 #include "platform/dos_limits.h"
 #include "platform/input_source.h"
 #include "platform/machine.h"
-#include "screen/box_glyphs.h"
 
 namespace fs = std::filesystem;
 
@@ -22,14 +21,12 @@ namespace {
 
 using Phase = RunEnd::Phase;
 
-// The frame the title is drawn into: its sides on the title's row.
-constexpr int kTitleRow = 6;
-constexpr int kFrameLeft = 10;
-constexpr int kFrameRight = 71;
-
-bool FrameOverwritten(const platform::VideoMemory& video) {
-  return video.At(kFrameLeft - 1, kTitleRow - 1).character != glyph::kVertical ||
-         video.At(kFrameRight - 1, kTitleRow - 1).character != glyph::kVertical;
+// The title goes into the blank inside of its box: drawn over anything else
+// of the title screen (the frame, its shadow, the background), it ran over.
+bool RanOver(const platform::VideoMemory& before, const platform::VideoMemory& after) {
+  for (std::size_t i = 0; i < before.cells.size(); ++i)
+    if (before.cells[i].character != ' ' && before.cells[i].character != after.cells[i].character) return true;
+  return false;
 }
 
 // The folder part of a DOS name: up to its last separator, the separator
@@ -68,10 +65,11 @@ class Watcher final : public RunObserver {
     numberRead_ = true;
   }
 
-  void MarkerSearched(const Run& /*run*/, const ShortText& marker, MarkerSearch result) override {
+  void MarkerSearched(const Run& run, const ShortText& marker, MarkerSearch result) override {
     package_.scriptFound = true;
     const int line = result == MarkerSearch::kFound ? last_.line : 0;
     if (marker == "[install info]") {
+      titleScreen_ = run.Machine.Video();  // drawn, and no title on it yet
       package_.end.phase = Phase::kInstallInfo;
       package_.infoSearch = result;
       package_.infoBegins = line;
@@ -96,7 +94,7 @@ class Watcher final : public RunObserver {
     }
     if (keys.installTitle) {
       package_.title = run.InstallTitle;
-      package_.titleOverFrame = package_.titleOverFrame || FrameOverwritten(run.Machine.Video());
+      package_.titleOverFrame = package_.titleOverFrame || RanOver(titleScreen_, run.Machine.Video());
     }
     if (keys.totalBytes) {
       package_.totalBytes = run.TotalBytes;
@@ -190,6 +188,7 @@ class Watcher final : public RunObserver {
   }
 
   Package& package_;
+  platform::VideoMemory titleScreen_;
   LastLine last_;
   bool inEntry_ = false;     // an entry's first line is read and the entry not yet done
   bool numberRead_ = false;  // and its size
