@@ -42,18 +42,6 @@ struct DosFs::DryPlace {
   std::string key;
 };
 
-namespace {
-
-DosHandle DeviceHandle(Device device) {
-  DosHandle handle;
-  handle.device = device;
-  handle.readable = true;
-  handle.writable = true;
-  return handle;
-}
-
-}  // namespace
-
 void DosFs::DiscardWrites() {
   if (!dryRun_) dryRun_ = std::make_shared<DryRun>();
 }
@@ -127,7 +115,8 @@ DosError DosFs::DryCreate(std::string_view name, bool append, DosHandle& out) {
   DryPlace place;
   if (const DosError error = DryLook(name, true, place)) return error;
   if (place.device != Device::kNone) {
-    out = DeviceHandle(place.device);
+    OpenConsole(out);  // a device's handle, as for real: the device itself is no file
+    out.device = place.device;
     return dos::kOk;
   }
   if (append && place.kind == DryPlace::Kind::kMissing) return dos::kFileNotFound;
