@@ -1,76 +1,23 @@
 // libFuzzer target: vlpack check and list on a package made of the input,
-// split as for the whole run: the script, the pack, and the destination
-// typed (taken when it is printable ASCII of at most 40 characters). What
-// must hold whatever the package: no crash and no hang; at most one error
-// says where the run stops, and there is one exactly when the run stops
-// with a failure message; and no byte of the package reaches the output
-// raw, whatever control bytes its names hold.
+// with the properties of fuzz/check_fuzz_check.h.
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <sstream>
 #include <string>
 #include <string_view>
-#include <system_error>
 
-#include "fuzz/whole_run_check.h"
-#include "vlpack/commands.h"
-#include "vlpack/destination_option.h"
-#include "vlpack/package_checks.h"
+#include "fuzz/check_fuzz_check.h"
 
 namespace {
-
+// Larger installations add nothing but time: the copy is the same loop.
 constexpr std::int64_t kMostBytesPerRun = 1 << 20;
-
-std::string RawByteIn(const std::string& text) {
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if ((byte < 32 && c != '\n') || byte == 127) return "a raw byte " + std::to_string(byte) + " in:\n" + text;
-  }
-  return {};
-}
-
-std::string Fault(const std::string& root, const vlfuzz::RunInput& input) {
-  const std::string installDir = vlpack::InstallDirProblem(input.keys).empty() ? input.keys : "C:\\APP";
-  vlpack::CheckOptions options;
-  options.installDir = installDir;
-  options.dosNames = true;
-  const vlpack::Package package = vlpack::ReadPackage(root, installDir);
-  const auto findings = vlpack::FindingsOf(package, options);
-  int stops = 0;
-  for (const vlpack::Finding& finding : findings) {
-    stops += finding.stops ? 1 : 0;
-    if (finding.stops && !finding.error) return "a finding that stops the run is no error";
-  }
-  const bool failed = !package.end.message.Empty() && !(package.end.message == "Installation complete !");
-  if (stops > 1 || failed != (stops == 1))
-    return "the run ends with \"" + package.end.message.Str() + "\" and check gives " + std::to_string(stops) +
-           " errors that stop it";
-  for (const auto& command : {"check", "list"}) {
-    std::ostringstream out;
-    std::ostringstream err;
-    const auto run = command == std::string_view("check") ? vlpack::CheckCommand : vlpack::ListCommand;
-    run({root, "--installdir", installDir}, out, err);
-    if (auto raw = RawByteIn(out.str() + err.str()); !raw.empty()) return std::string(command) + ": " + raw;
-  }
-  return {};
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const vlfuzz::RunInput input = vlfuzz::SplitInput(std::string_view(reinterpret_cast<const char*>(data), size));
   if (vlfuzz::LargestSizes(input.script) > kMostBytesPerRun) return -1;  // not added to the corpus
-  const std::string root = vlfuzz::MakeRunRoot();
-  if (root.empty()) return 0;
-  vlfuzz::WriteFile(root + "/vlinstal.log", input.script);
-  vlfuzz::WriteFile(root + "/setup.pak", input.pack);
-  std::filesystem::create_directory(root + "/docs");
-  const std::string fault = Fault(root, input);
-  std::error_code ignored;
-  std::filesystem::remove_all(root, ignored);
+  const std::string fault = vlfuzz::CheckPackageInput(input);
   if (!fault.empty()) {
     std::fprintf(stderr, "vlpack check: %s\n", fault.c_str());
     std::abort();
