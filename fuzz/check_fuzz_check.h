@@ -64,7 +64,7 @@ inline std::string CheckPackageInput(const RunInput& input) {
   WriteFile(root + "/setup.pak", input.pack);
   std::error_code ignored;
   std::filesystem::create_directory(root + "/docs", ignored);
-  const std::string fault = CheckFault(root, input);
+  std::string fault = CheckFault(root, input);
   std::filesystem::remove_all(root, ignored);
   return fault;
 }
