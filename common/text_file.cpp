@@ -33,6 +33,7 @@ void TextFile::Open(Mode mode, Opener open) {
   position_ = filled_ = 0;
   atEnd_ = skipLf_ = false;
   written_ = 0;
+  lineEnds_ = 0;
 }
 
 void TextFile::Close() {

@@ -64,6 +64,13 @@ class TextFile {
   // nothing is read and the answer is true.
   bool LinesEnded();
 
+  // Where the reading stands, for a tool that shows lines: the CRs passed by
+  // line and number reads since the open; and of the last line read, its
+  // whole length before the cut and whether it held an LF as a byte.
+  std::int64_t LineEndsPassed() const { return lineEnds_; }
+  std::size_t LastLineLength() const { return lastLineLength_; }
+  bool LastLineHeldLineFeed() const { return lastLineHeldLf_; }
+
   bool IsOpen() const { return handle_.IsOpen(); }
   const platform::DosHandle& Handle() const { return handle_; }
 
@@ -79,6 +86,9 @@ class TextFile {
   bool atEnd_ = false;
   bool skipLf_ = false;       // a line end's CR was the last byte read: an LF next belongs to it
   std::uint64_t written_ = 0; // bytes taken for writing since the open
+  std::int64_t lineEnds_ = 0;
+  std::size_t lastLineLength_ = 0;
+  bool lastLineHeldLf_ = false;
 
   using Opener = platform::DosError (platform::DosFs::*)(std::string_view, platform::DosHandle&);
   void Open(Mode mode, Opener open);

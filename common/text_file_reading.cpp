@@ -48,6 +48,7 @@ bool TextFile::Fill() {
 void TextFile::PassLineEnd() {
   if (!Fill() || buffer_[position_] != kCr) return;
   ++position_;
+  ++lineEnds_;
   if (position_ < filled_) {
     if (buffer_[position_] == kLf) ++position_;
   } else {
@@ -58,10 +59,14 @@ void TextFile::PassLineEnd() {
 ShortText TextFile::ReadLine() {
   if (!CanRead()) return {};
   ShortText line;
+  lastLineLength_ = 0;
+  lastLineHeldLf_ = false;
   while (Fill()) {
     const std::uint8_t byte = buffer_[position_];
     if (byte == kCr || byte == platform::kEndOfText) break;
     if (line.Length() < platform::kTextLength) line.Append(byte);
+    ++lastLineLength_;
+    lastLineHeldLf_ = lastLineHeldLf_ || byte == kLf;
     ++position_;
   }
   if (!io_.Pending()) PassLineEnd();
@@ -81,7 +86,10 @@ std::uint8_t TextFile::ReadByte() {
 
 std::int32_t TextFile::ReadNumber() {
   if (!CanRead()) return 0;
-  while (Fill() && buffer_[position_] <= 32 && buffer_[position_] != platform::kEndOfText) ++position_;
+  while (Fill() && buffer_[position_] <= 32 && buffer_[position_] != platform::kEndOfText) {
+    if (buffer_[position_] == kCr) ++lineEnds_;
+    ++position_;
+  }
   std::string text;
   while (text.size() < kNumberText && Fill() && buffer_[position_] > 32) text.push_back(static_cast<char>(buffer_[position_++]));
   if (io_.Pending() || text.empty()) return 0;

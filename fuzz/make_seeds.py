@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes the hand-made seed inputs of both fuzz targets into fuzz/corpus/.
+"""Writes the hand-made seed inputs of the fuzz targets into fuzz/corpus/.
 
 Run once when the seeds change; `scripts/fuzz merge` then folds what the
 fuzzers found in with them. Each seed is a small, complete case: the sample
@@ -104,6 +104,28 @@ def script_reading_seeds(whole):
     return seeds
 
 
+def check_seeds(whole):
+    # The same packages, the destination typed as vlpack check takes it, and
+    # the install-info lines that check judges apart from the installer.
+    seeds = {}
+    for name, data in whole.items():
+        parts = data.split(SEP)
+        keys = parts[2].rstrip(b"\r") if len(parts) > 2 else b""
+        seeds[name] = SEP.join(parts[:2] + [keys])
+    infos = {
+        "title-with-total": [b"totalbytes=150", b"installtitle=Demo totalbytes=2", b"datafile=setup.pak"],
+        "title-over-frame": [b"datafile=setup.pak", b"installtitle=" + b"T" * 59, b"totalbytes=150"],
+        "keys-in-comment": [b"datafile=setup.pak #", b"totalbytes=150", b"# [install info end]"],
+        "end-in-total": [b"datafile=setup.pak", b"totalbytes=150 [install info end]"],
+    }
+    for name, info in infos.items():
+        seeds[name] = script(sample_lines(info=info)) + SEP + PACK + SEP + b"C:\\EXAMPLE"
+    seeds["pack-longer"] = script(sample_lines()) + SEP + PACK + b"old bytes" + SEP + b"D:\\GAMES\\NEW"
+    seeds["long-names"] = (script(sample_lines(entries=[b"create dir", b"Program Files", b"Program Files\\read me.text",
+                                                        b"150"])) + SEP + PACK + SEP + b"C:\\" + b"L" * 37)
+    return seeds
+
+
 def write(folder, seeds):
     os.makedirs(folder, exist_ok=True)
     for name, data in seeds.items():
@@ -116,6 +138,7 @@ def main():
     whole = whole_run_seeds()
     write(os.path.join(root, "whole_run"), whole)
     write(os.path.join(root, "script_reading"), script_reading_seeds(whole))
+    write(os.path.join(root, "check"), check_seeds(whole))
     return 0
 
 

@@ -5,6 +5,8 @@
 // the two mapped folders is created, changed or removed, also through the
 // symbolic links inside drive C that point out of it.
 //
+// And vlpack check agrees with it (fuzz/check_property.h).
+//
 // The input is the script, the pack and the keystrokes, split at the first
 // two separator lines. Folder layout for each run, removed afterwards:
 //   <root>/c         drive C: and the current directory (script, pack,
@@ -24,6 +26,7 @@
 #include <system_error>
 #include <vector>
 
+#include "fuzz/check_property.h"
 #include "fuzz/script_model.h"
 #include "fuzz/tree_snapshot.h"
 #include "installer/run.h"
@@ -143,7 +146,11 @@ inline RunVerdict RunAndCheck(const RunInput& input) {
   std::string error;
   auto table = platform::DriveTable::Parse(("C=" + root + "/c;D=" + root + "/d").c_str(), root + "/c", error);
   std::unique_ptr<platform::Machine> machine;
+  vlpack::Package dry;
+  StopMessage stop;
   if (table) {
+    // The package tool's run first: it leaves the drives as they are.
+    dry = vlpack::ReadPackageOn(*table, root + "/c", std::make_unique<CountedInput>(input.keys));
     platform::MachineSetup setup;
     setup.drives = *table;
     setup.hostCwd = root + "/c";
@@ -153,13 +160,14 @@ inline RunVerdict RunAndCheck(const RunInput& input) {
   if (!machine) {
     verdict.fault = "the machine did not start: " + error;
   } else {
-    verdict.exitCode = RunInstaller(*machine);
+    verdict.exitCode = RunInstaller(*machine, &stop);
     static_assert(sizeof(machine->Video().cells) / sizeof(platform::Cell) == 2000);
     for (const platform::Cell& cell : machine->Video().cells) verdict.screen.push_back(static_cast<char>(cell.character));
     // The ends a run makes itself: complete, Esc, the five stops, Ctrl-Break.
     const int code = verdict.exitCode;
     if (!(code == 0 || code == 1 || (code >= 3 && code <= 7) || code == 255))
       verdict.fault = "exit code " + std::to_string(verdict.exitCode);
+    if (verdict.fault.empty()) verdict.fault = CheckAgreesWithRun(dry, verdict.exitCode, stop.Message());
     machine.reset();
   }
 

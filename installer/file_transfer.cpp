@@ -2,6 +2,8 @@
 
 #include "common/directory_ops.h"
 #include "installer/run.h"
+#include "installer/run_observer.h"
+#include "installer/script_markers.h"
 #include "installer/script_reading.h"
 #include "installer/stages.h"
 #include "platform/dos_limits.h"
@@ -30,9 +32,10 @@ void DirectoryEntry(Run& run) {
   const ShortText name = run.InstallDir + run.DirSeparator + run.ScriptLine;
   const bool wasPending = run.PendingIo.Pending();
   MakeDir(run.Machine.Fs(), run.PendingIo, name);
-  if (wasPending || !run.PendingIo.Pending()) return;
   // The name as the make-directory operation took it: its first kDirNameLength characters.
-  if (run.Machine.Fs().IsDirectory(name.Cut(platform::kDirNameLength).View())) run.PendingIo.Read();
+  if (!wasPending && run.PendingIo.Pending() && run.Machine.Fs().IsDirectory(name.Cut(platform::kDirNameLength).View()))
+    run.PendingIo.Read();
+  if (run.Observer != nullptr) run.Observer->DirectoryEntry(run, run.ScriptLine, !run.PendingIo.Pending());
 }
 
 // The file's bytes are the pack's next size bytes; the file system refuses
@@ -47,6 +50,7 @@ void FileEntry(Run& run) {
   if (size > 0) TextFile::Transfer(run.PackFile, run.TargetFile, size);
   run.TargetFile.Close();
   if (size > 0) run.BytesDone = WrappingAdd(run.BytesDone, size);
+  if (run.Observer != nullptr) run.Observer->FileEntry(run, name, size);
 }
 
 // The mark moves one step per entry, however far the bytes are ahead of it.
@@ -75,8 +79,8 @@ void TransferFiles(Run& run) {
     // even where it would not.
     if (!run.PendingIo.Pending() && run.InstallScript.LinesEnded()) StopCannotWrite(run);
     ReadScriptLine(run);
-    if (run.ScriptLine == "[installscript end]") break;
-    if (run.ScriptLine == "create dir")
+    if (EndsEntries(run.ScriptLine)) break;
+    if (IsDirectoryEntry(run.ScriptLine))
       DirectoryEntry(run);
     else
       FileEntry(run);

@@ -2,7 +2,9 @@
 
 #include "common/rounding.h"
 #include "installer/exit_codes.h"
+#include "installer/install_info_keys.h"
 #include "installer/run.h"
+#include "installer/run_observer.h"
 #include "installer/script_reading.h"
 #include "installer/stages.h"
 #include "installer/user_command.h"
@@ -47,17 +49,22 @@ void ReadInstallInfoLines(Run& run) {
     if (run.PendingIo.Pending() || run.InstallScript.LinesEnded()) StopCorrupt(run);
     ReadScriptLine(run);
     ShortText& line = run.ScriptLine;
-    if (line.Contains("#")) continue;
-    if (line.Contains("datafile=")) run.DataFileName = ValueText(line);
-    if (line.Contains("installtitle=")) {
+    const InstallInfoKeys keys = KeysOf(line);
+    if (keys.comment) {
+      if (run.Observer != nullptr) run.Observer->InstallInfoLine(run, keys);
+      continue;
+    }
+    if (keys.dataFile) run.DataFileName = ValueText(line);
+    if (keys.installTitle) {
       run.InstallTitle = ValueText(line);
       ShowTitle(run);
     }
-    if (line.Contains("totalbytes=")) {
+    if (keys.totalBytes) {
       line = ValueText(line);
       run.TotalBytes = ParseWholeNumber(line);
     }
-    if (line.Contains("[install info end]")) return;
+    if (run.Observer != nullptr) run.Observer->InstallInfoLine(run, keys);
+    if (keys.endsSection) return;
   }
 }
 
@@ -68,6 +75,7 @@ void OpenPackFile(Run& run) {
     run.InstallScript.Close();
     StopInstall(run, "Pak-file not found !");
   }
+  if (run.Observer != nullptr) run.Observer->PackOpened(run);
 }
 
 // Restores the background pattern where the input box stood: 600 cells from
@@ -110,6 +118,7 @@ void StopInstall(Run& run, const ShortText& message) {
   // Every stop has read the status before its message; closing a file on the
   // way may still leave a code, and the box must be drawn all the same.
   run.PendingIo.Read();
+  if (run.Observer != nullptr) run.Observer->Stopped(run, message);
   MessageBox(run.Screen, message);
   run.Machine.EndProcess(ExitCodeOf(message));
 }

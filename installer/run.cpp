@@ -10,9 +10,10 @@ Run::Run(platform::Machine& machine)
       TargetFile(machine.Fs(), PendingIo),
       AuxFile(machine.Fs(), PendingIo) {}
 
-int RunInstaller(platform::Machine& machine) {
+int RunInstaller(platform::Machine& machine, RunObserver* observer) {
   // The run holds four file buffers and many texts: keep it off the stack.
   auto run = std::make_unique<Run>(machine);
+  run->Observer = observer;
   try {
     MainSequence(*run);
   } catch (const platform::ProcessEnd& end) {

@@ -11,10 +11,13 @@
 #include "platform/machine.h"
 #include "screen/text_screen.h"
 
+class RunObserver;
+
 struct Run {
   explicit Run(platform::Machine& machine);
 
   platform::Machine& Machine;
+  RunObserver* Observer = nullptr;  // told of each step; none in a real run
   PendingIoStatus PendingIo;
   TextScreen Screen;
 
@@ -38,8 +41,9 @@ struct Run {
 };
 
 // The installer's whole run on a machine; returns the exit code
-// (installer/exit_codes.h, 3 to 7 for the stops, 255 after Ctrl-Break).
-int RunInstaller(platform::Machine& machine);
+// (installer/exit_codes.h, 3 to 7 for the stops, 255 after Ctrl-Break). An
+// observer, when given, is told of each step.
+int RunInstaller(platform::Machine& machine, RunObserver* observer = nullptr);
 
 // The stages, each called once by the main sequence.
 void MainSequence(Run& run);

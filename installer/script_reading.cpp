@@ -3,16 +3,14 @@
 #include <cstdint>
 
 #include "common/whole_number.h"
+#include "installer/run_observer.h"
 
-void ReadScriptLine(Run& run) { run.ScriptLine = run.InstallScript.ReadLine(); }
+namespace {
 
-std::int32_t ReadScriptNumber(Run& run) {
-  const std::int32_t number = run.InstallScript.ReadNumber();
-  run.InstallScript.SkipLine();
-  return number;
-}
+// The line the script's reading stands on.
+int CurrentLine(const Run& run) { return static_cast<int>(run.InstallScript.LineEndsPassed() + 1); }
 
-MarkerSearch SkipToMarker(Run& run, const ShortText& marker) {
+MarkerSearch SearchMarker(Run& run, const ShortText& marker) {
   for (;;) {
     // Reads give empty lines without advancing while a failure is pending and
     // after the script's end: either way the marker can no longer come.
@@ -22,6 +20,30 @@ MarkerSearch SkipToMarker(Run& run, const ShortText& marker) {
     if (run.PendingIo.Pending()) return MarkerSearch::kReadFailed;
     if (run.ScriptLine.Contains(marker.View())) return MarkerSearch::kFound;
   }
+}
+
+}  // namespace
+
+void ReadScriptLine(Run& run) {
+  const int line = CurrentLine(run);
+  run.ScriptLine = run.InstallScript.ReadLine();
+  if (run.Observer != nullptr) run.Observer->LineRead(run, line);
+}
+
+std::int32_t ReadScriptNumber(Run& run) {
+  const bool wasPending = run.PendingIo.Pending();
+  const std::int32_t number = run.InstallScript.ReadNumber();
+  const int line = CurrentLine(run);  // the token has no line end in it
+  const bool refused = !wasPending && run.PendingIo.Pending();
+  run.InstallScript.SkipLine();
+  if (run.Observer != nullptr) run.Observer->NumberRead(run, number, line, refused);
+  return number;
+}
+
+MarkerSearch SkipToMarker(Run& run, const ShortText& marker) {
+  const MarkerSearch result = SearchMarker(run, marker);
+  if (run.Observer != nullptr) run.Observer->MarkerSearched(run, marker, result);
+  return result;
 }
 
 ShortText ValueText(const ShortText& line) {

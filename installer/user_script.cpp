@@ -1,4 +1,6 @@
 #include "installer/run.h"
+#include "installer/run_observer.h"
+#include "installer/script_markers.h"
 #include "installer/script_reading.h"
 #include "installer/stages.h"
 #include "installer/user_command.h"
@@ -22,7 +24,8 @@ void MoveCommand(Run& run, const ShortText& line) {
   const MoveArguments move = CutMove(line, DestinationOf(run));
   run.AuxFile.Assign(move.oldName);
   run.AuxFile.Rename(move.newName);
-  run.PendingIo.Read();  // a failed move is passed over
+  const bool done = run.PendingIo.Read() == 0;  // a failed move is passed over
+  if (run.Observer != nullptr) run.Observer->UserLine(run, UserCommand::kMove, done);
 }
 
 // Appends to an existing file only. Whatever fails, nothing stays pending,
@@ -33,7 +36,8 @@ void AddIniCommand(Run& run, const ShortText& line) {
   run.AuxFile.OpenAppend();
   run.AuxFile.WriteLine(add.line);
   run.AuxFile.Close();
-  run.PendingIo.Read();
+  const bool done = run.PendingIo.Read() == 0;
+  if (run.Observer != nullptr) run.Observer->UserLine(run, UserCommand::kAddIni, done);
 }
 
 void RunUserScript(Run& run) {
@@ -52,7 +56,7 @@ void RunUserScript(Run& run) {
     ReadScriptLine(run);
     if (run.PendingIo.Pending()) StopInstall(run, "Log-file corrupt !");
     const ShortText& line = run.ScriptLine;
-    if (line.Contains("[userscript end]")) break;
+    if (EndsUserScript(line)) break;
     switch (CommandOf(line)) {
       case UserCommand::kMove:
         MoveCommand(run, line);

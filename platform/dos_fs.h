@@ -100,10 +100,28 @@ class DosFs {
   // The host path a DOS name resolves to (for tests and tools); nothing when it fails.
   std::optional<std::string> HostPath(std::string_view name);
 
+  // From now on nothing reaches the drives: the folders made, the files
+  // created and written, the renames and the appends are kept in memory and
+  // seen by every later call as if done, while reads still come from the
+  // drives. For a tool that learns what a run would do by running it.
+  void DiscardWrites();
+
  private:
   DosFs() = default;
   struct Impl;
   std::unique_ptr<Impl> impl_;
+  // The writes kept aside (dos_fs_dry_run.cpp); empty while writes are real.
+  struct DryRun;
+  struct DryPlace;
+  std::shared_ptr<DryRun> dryRun_;
+  DosError DryLook(std::string_view name, bool followLast, DryPlace& out);
+  bool DryOwns(const DosHandle& file) const;
+  DosError DryCreate(std::string_view name, bool append, DosHandle& out);
+  DosError DryCopy(DosHandle& from, std::uint64_t count, std::uint64_t& copied);
+  DosError DryClose(DosHandle& file);
+  DosError DryRename(std::string_view oldName, std::string_view newName);
+  DosError DryMakeDir(std::string_view name);
+  bool DryIsDirectory(std::string_view name);
   ConsoleDevice* console_ = nullptr;
   int currentDrive_ = 2;
 };

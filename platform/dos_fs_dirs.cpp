@@ -39,6 +39,7 @@ int RenameNoReplace(int oldFolder, const char* oldName, int newFolder, const cha
 }  // namespace
 
 DosError DosFs::MakeDir(std::string_view name) {
+  if (dryRun_) return DryMakeDir(name);
   if (name.empty()) return dos::kPathNotFound;
   Resolved where;
   if (const DosError error = impl_->Resolve(currentDrive_, name, false, where)) return error;
@@ -61,12 +62,14 @@ DosError DosFs::ChangeDir(std::string_view name) {
 }
 
 bool DosFs::IsDirectory(std::string_view name) {
+  if (dryRun_) return DryIsDirectory(name);
   Resolved where;
   if (impl_->Resolve(currentDrive_, name, true, where) != dos::kOk) return false;
   return where.device == Device::kNone && where.exists && S_ISDIR(where.info.st_mode);
 }
 
 DosError DosFs::Rename(std::string_view oldName, std::string_view newName) {
+  if (dryRun_) return DryRename(oldName, newName);
   Resolved from;
   Resolved to;
   if (const DosError error = impl_->Resolve(currentDrive_, oldName, false, from)) return error;
@@ -86,6 +89,7 @@ DosError DosFs::Rename(std::string_view oldName, std::string_view newName) {
 }
 
 DosError DosFs::SyncChangedDrives() {
+  if (dryRun_) return dos::kOk;
   DosError result = dos::kOk;
   std::set<dev_t> flushed;
   for (std::size_t drive = 0; drive < impl_->roots.size(); ++drive) {

@@ -144,6 +144,7 @@ DosError DosFs::OpenRead(std::string_view name, DosHandle& out) {
 }
 
 DosError DosFs::Create(std::string_view name, DosHandle& out) {
+  if (dryRun_) return DryCreate(name, false, out);
   out = DosHandle{};
   Resolved where;
   if (const DosError error = impl_->Resolve(currentDrive_, name, true, where)) return error;
@@ -184,6 +185,7 @@ DosError DosFs::Create(std::string_view name, DosHandle& out) {
 }
 
 DosError DosFs::OpenAppend(std::string_view name, DosHandle& out) {
+  if (dryRun_) return DryCreate(name, true, out);
   out = DosHandle{};
   Resolved where;
   if (const DosError error = impl_->Resolve(currentDrive_, name, true, where)) return error;
@@ -219,6 +221,7 @@ DosError DosFs::OpenAppend(std::string_view name, DosHandle& out) {
 }
 
 DosError DosFs::Close(DosHandle& file) {
+  if (dryRun_ && DryOwns(file)) return DryClose(file);
   if (!file.IsOpen()) return dos::kFileNotOpen;
   DosError error = dos::kOk;
   if (file.fd >= 0) {

@@ -46,6 +46,7 @@ bool SamePageOffset(int from, int to) {
 
 DosError DosFs::Read(DosHandle& file, std::uint8_t* buffer, std::size_t capacity, std::size_t& got) {
   got = 0;
+  if (dryRun_ && DryOwns(file)) return dos::kOk;  // nothing written is kept to read
   if (!file.IsOpen()) return dos::kFileNotOpen;
   if (!file.readable) return dos::kNotOpenForInput;
   if (file.device == Device::kCon) {
@@ -64,6 +65,7 @@ DosError DosFs::Read(DosHandle& file, std::uint8_t* buffer, std::size_t capacity
 }
 
 DosError DosFs::Write(DosHandle& file, const std::uint8_t* bytes, std::size_t count) {
+  if (dryRun_ && DryOwns(file)) return dos::kOk;
   if (!file.IsOpen()) return dos::kFileNotOpen;
   if (!file.writable) return dos::kNotOpenForOutput;
   switch (file.device) {
@@ -97,6 +99,7 @@ DosError DosFs::Copy(DosHandle& from, DosHandle& to, std::uint64_t count, std::u
   if (!from.readable) return dos::kNotOpenForInput;
   if (!to.writable) return dos::kNotOpenForOutput;
   if (count == 0) return dos::kOk;
+  if (dryRun_ && DryOwns(to)) return DryCopy(from, count, copied);
   if (!to.IsDevice()) impl_->changed.set(static_cast<std::size_t>(to.drive));
 
   // The kernel moves the bytes itself where both ends are files: every

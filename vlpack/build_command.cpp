@@ -92,8 +92,9 @@ bool UserCommandsSound(const fs::path& file, const std::vector<std::string>& lin
   for (std::size_t i = 0; i < lines.size(); ++i) {
     Package command;
     const ShortText text(lines[i]);
-    if (!text.Contains("move:") && !text.Contains("addini:")) continue;
-    command.commands.push_back({static_cast<int>(i + 1), text});
+    const UserCommand kind = CommandOf(text);
+    if (kind == UserCommand::kNone) continue;
+    command.commands.push_back({static_cast<int>(i + 1), text, kind});
     std::vector<Finding> findings;
     CheckCommands(command, findings);
     for (const Finding& finding : findings) {

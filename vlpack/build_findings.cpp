@@ -3,20 +3,9 @@
 #include <vector>
 
 #include "vlpack/package_checks.h"
-#include "vlpack/package_reading.h"
 
 namespace vlpack {
 namespace {
-
-// The one place that calls the check's entry points.
-std::vector<Finding> CheckPackage(const std::filesystem::path& folder) {
-  const Package package = ReadPackage(folder.string());
-  std::vector<Finding> findings = package.findings;
-  CheckSizes(package, findings);
-  CheckEntries(package, findings);
-  CheckCommands(package, findings);
-  return findings;
-}
 
 std::string Where(const Finding& finding, const UserLinesOrigin& origin) {
   if (finding.line >= origin.firstLine && finding.line < origin.firstLine + origin.count)
@@ -29,7 +18,7 @@ std::string Where(const Finding& finding, const UserLinesOrigin& origin) {
 
 bool ShowPackageFindings(const std::filesystem::path& folder, const UserLinesOrigin& origin, std::ostream& err) {
   bool sound = true;
-  for (const Finding& finding : CheckPackage(folder)) {
+  for (const Finding& finding : CheckPackage(folder.string())) {
     err << "vlpack: " << Where(finding, origin) << (finding.error ? "error: " : "warning: ") << finding.message
         << "\n";
     sound = sound && !finding.error;

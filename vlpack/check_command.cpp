@@ -1,14 +1,14 @@
-// vlpack check: reads a package as the installer would and reports what
-// will go wrong, each fault with its line in vlinstal.log.
+// vlpack check: runs the installer on the package, on drives whose writes go
+// nowhere, and reports what will go wrong, each fault with its line in
+// vlinstal.log.
 
 #include <algorithm>
 #include <filesystem>
-#include <limits>
 
 #include "vlpack/command_line.h"
 #include "vlpack/commands.h"
+#include "vlpack/destination_option.h"
 #include "vlpack/package_checks.h"
-#include "vlpack/package_reading.h"
 
 namespace vlpack {
 namespace {
@@ -29,9 +29,12 @@ void Report(const std::vector<Finding>& findings, std::ostream& out) {
 }  // namespace
 
 int CheckCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  std::vector<std::string> rest = args;
+  CheckOptions options;
+  options.dosNames = TakeFlag(rest, "--dos-names");
   Arguments parsed;
   std::string error;
-  if (!ParseArguments(args, {}, parsed, error) || (!parsed.help && parsed.positional.size() != 1)) {
+  if (!ParseArguments(rest, {"installdir"}, parsed, error) || (!parsed.help && parsed.positional.size() != 1)) {
     err << "vlpack check: " << (error.empty() ? "needs one PACKAGE_DIR" : error) << "\n" << Usage("check");
     return kWrongUsage;
   }
@@ -39,21 +42,17 @@ int CheckCommand(const std::vector<std::string>& args, std::ostream& out, std::o
     out << Usage("check");
     return kSuccess;
   }
+  if (parsed.options.contains("installdir")) options.installDir = parsed.options["installdir"];
+  if (const std::string problem = InstallDirProblem(options.installDir); !problem.empty()) {
+    err << "vlpack check: " << problem << "\n";
+    return kWrongUsage;
+  }
   std::error_code ec;
   if (!std::filesystem::is_directory(parsed.positional[0], ec)) {
     err << "vlpack check: \"" << parsed.positional[0] << "\" is not a folder\n";
     return kFailed;
   }
-  const Package package = ReadPackage(parsed.positional[0]);
-  std::vector<Finding> findings = package.findings;
-  CheckSizes(package, findings);
-  CheckEntries(package, findings);
-  CheckCommands(package, findings);
-  // In the order of the lines; what concerns the package as a whole comes last.
-  constexpr int kLast = std::numeric_limits<int>::max();
-  std::stable_sort(findings.begin(), findings.end(), [](const Finding& a, const Finding& b) {
-    return (a.line == 0 ? kLast : a.line) < (b.line == 0 ? kLast : b.line);
-  });
+  const std::vector<Finding> findings = CheckPackage(parsed.positional[0], options);
   Report(findings, out);
   const bool failed = std::any_of(findings.begin(), findings.end(), [](const Finding& f) { return f.error; });
   return failed ? kFailed : kSuccess;

@@ -1,8 +1,10 @@
+#include <set>
 #include <string_view>
 
-#include "vlpack/dos_names.h"
-#include "vlpack/package_checks.h"
 #include "installer/user_command.h"
+#include "vlpack/name_reasons.h"
+#include "vlpack/package_checks.h"
+#include "vlpack/shown_text.h"
 
 namespace vlpack {
 namespace {
@@ -11,38 +13,64 @@ namespace {
 // installer can drop them unharmed.
 bool IsClosing(std::uint8_t c) { return std::string_view(";,|").find(static_cast<char>(c)) != std::string_view::npos; }
 
-void CheckMove(const UserLine& command, std::vector<Finding>& findings) {
-  const MoveArguments move = CutMove(command.text, Destination::For("C:\\APP"));
+void CheckMove(const UserLine& command, const Destination& to, const std::set<std::string>& made,
+               std::vector<Finding>& findings) {
+  const MoveArguments move = CutMove(command.text, to);
   if (!move.hasComma)
-    findings.push_back({command.line, true, "a move with no comma between its source and its target: "
-                                            "the source is empty and the move always fails"});
+    findings.emplace_back(command.line, true, "a move with no comma between its source and its target: "
+                                              "the source is empty and the move always fails");
   if (InInstallDirForm(move.target))
-    findings.push_back({command.line, false, "\"%installdir\" means nothing in a move's target; it is taken as written"});
+    findings.emplace_back(command.line, false,
+                          "\"%installdir\" means nothing in a move's target; it is taken as written");
+  const auto source = PlaceKey(move.oldName);
+  if (!made.empty() && move.hasComma && InInstallDirForm(move.source) && (!source || !made.contains(*source)))
+    findings.emplace_back(command.line, false,
+                          "the move's source " + Quoted(move.oldName.View()) +
+                              " names no file or folder of the package: the installer passes the move over");
 }
 
-void CheckAddIni(const UserLine& command, std::vector<Finding>& findings) {
-  const AddIniArguments add = CutAddIni(command.text, Destination::For("C:\\APP"));
+void CheckAddIni(const UserLine& command, const Destination& to, std::vector<Finding>& findings) {
+  const AddIniArguments add = CutAddIni(command.text, to);
   if (!add.hasComma)
-    findings.push_back({command.line, true, "an addini with no comma between its file and its line: "
-                                            "the line goes to the screen, not into a file"});
+    findings.emplace_back(command.line, true, "an addini with no comma between its file and its line: "
+                                              "the line goes to the screen, not into a file");
 }
 
 }  // namespace
 
 void CheckCommands(const Package& package, std::vector<Finding>& findings) {
+  const Destination to = Destination::For(package.installDir);
+  const std::set<std::string> made = PlacesMade(package);
   for (const UserLine& command : package.commands) {
     const ShortText& text = command.text;
-    const bool move = text.Contains("move:");
-    const std::string_view word = move ? "move:" : "addini:";
+    std::string_view word;
+    switch (command.command) {
+      case UserCommand::kMove:
+        word = "move:";
+        break;
+      case UserCommand::kAddIni:
+        word = "addini:";
+        break;
+      case UserCommand::kNone:
+        continue;
+    }
     if (!text.StartsWith(word))
-      findings.push_back({command.line, false, "\"" + std::string(word) + "\" does not begin the line, yet its "
-                                               "arguments are cut as if it did"});
+      findings.emplace_back(command.line, false, "\"" + std::string(word) + "\" does not begin the line, yet its "
+                                                 "arguments are cut as if it did");
     if (!IsClosing(text.Last()))
-      findings.push_back({command.line, false, "the installer drops the last character of a command, here " +
-                                                   Quoted(text.View().substr(text.Length() - 1)) +
-                                                   "; end the line with \";\""});
-    if (move) CheckMove(command, findings);
-    else CheckAddIni(command, findings);
+      findings.emplace_back(command.line, false, "the installer drops the last character of a command, here " +
+                                                     Quoted(text.View().substr(text.Length() - 1)) +
+                                                     "; end the line with \";\"");
+    switch (command.command) {
+      case UserCommand::kMove:
+        CheckMove(command, to, made, findings);
+        break;
+      case UserCommand::kAddIni:
+        CheckAddIni(command, to, findings);
+        break;
+      case UserCommand::kNone:
+        break;
+    }
   }
 }
 

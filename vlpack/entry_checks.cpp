@@ -1,124 +1,162 @@
+// The entries' names as the run met them: where DOS put each one (taken
+// apart by the installer's own DOS path rules), its length against the DOS
+// cuts, and what an earlier entry had put there already.
+
 #include <algorithm>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
-#include "vlpack/dos_names.h"
-#include "vlpack/name_limits.h"
+#include "installer/script_markers.h"
+#include "installer/user_command.h"
+#include "platform/dos_limits.h"
+#include "platform/dos_path.h"
+#include "vlpack/name_reasons.h"
 #include "vlpack/package_checks.h"
+#include "vlpack/shown_text.h"
 
 namespace vlpack {
 namespace {
 
-constexpr const char* kStops = " (the installer stops with \"Can't write to disk !\")";
-
-// An entry's place under the destination, as DOS resolves it: both
-// separators, repeated ones and "." dropped, ".." one level up.
-struct Place {
-  bool climbsOut = false;
-  std::optional<std::string> refused;  // why DOS refuses one of the names
-  std::string key;                     // upper case, for comparing
-  std::string parentKey;
-  std::string parentShown;
-};
-
-Place Resolve(std::string_view name) {
-  Place place;
-  std::vector<std::string> parts;
-  std::size_t start = 0;
-  while (start <= name.size()) {
-    const std::size_t end = std::min(name.find_first_of("\\/", start), name.size());
-    const std::string_view part = name.substr(start, end - start);
-    start = end + 1;
-    if (part.empty() || part == ".") continue;
-    if (part == "..") {
-      if (parts.empty()) place.climbsOut = true;
-      else parts.pop_back();
-      continue;
-    }
-    if (!place.refused) place.refused = RefusedComponent(part);
-    parts.emplace_back(part);
-  }
-  std::string joined;
-  for (std::size_t i = 0; i < parts.size(); ++i) {
-    if (i + 1 == parts.size()) place.parentShown = joined;
-    joined += (i == 0 ? "" : "\\") + parts[i];
-  }
-  place.parentKey = DosUpper(place.parentShown);
-  place.key = DosUpper(joined);
+// A DOS name's place: its drive and upper-cased names, "." and ".." applied.
+std::optional<std::vector<std::string>> PlaceOf(const ShortText& name) {
+  platform::DosPath path;
+  if (platform::ParseDosPath(name.View(), 2, platform::CurrentDirs{}, path) != platform::dos::kOk) return std::nullopt;
+  std::vector<std::string> place{std::string(1, static_cast<char>('A' + path.drive))};
+  for (const std::string& piece : path.names) place.push_back(platform::DosUpper(piece));
   return place;
 }
 
+std::string KeyOf(const std::vector<std::string>& place) {
+  std::string key;
+  for (const std::string& piece : place) key += piece + "\\";
+  return key;
+}
+
+ShortText Joined(const Destination& to, const ScriptEntry& entry) {
+  return (to.installDir + to.separator + entry.name)
+      .Cut(entry.folder ? platform::kDirNameLength : platform::kFileNameLength);
+}
+
 void CheckLength(const ScriptEntry& entry, std::vector<Finding>& findings) {
-  const std::size_t cut = entry.folder ? kDirNameCut : kFileNameCut;
+  const std::size_t cut = entry.folder ? platform::kDirNameLength : platform::kFileNameLength;
   const std::size_t length = entry.name.Length();
   const std::string what = entry.folder ? "directory" : "file";
-  if (entry.rawLength > kLineCapacity) {
-    findings.push_back({entry.line, true, "the name line is " + std::to_string(entry.rawLength) +
-                                              " characters long; the installer reads only its first 255"});
+  if (entry.rawLength > platform::kTextLength) {
+    findings.emplace_back(entry.line, true, "the name line is " + std::to_string(entry.rawLength) +
+                                                " characters long; the installer reads only its first " +
+                                                std::to_string(platform::kTextLength));
   } else if (length > PossibleNameLength(cut)) {
-    findings.push_back({entry.line, true, "the name is " + std::to_string(length) + " characters long: DOS cuts every " +
-                                              what + " name at " + std::to_string(cut) +
-                                              " characters, under any destination"});
+    findings.emplace_back(entry.line, true, "the name is " + std::to_string(length) +
+                                                " characters long: DOS cuts every " + what + " name at " +
+                                                std::to_string(cut) + " characters, under any destination");
   } else if (length > SafeNameLength(cut)) {
-    findings.push_back({entry.line, false, "the name is " + std::to_string(length) + " characters long: DOS cuts it at " +
-                                               std::to_string(cut) + " characters under a destination longer than " +
-                                               std::to_string(cut - 1 - length) + " characters"});
+    findings.emplace_back(entry.line, false, "the name is " + std::to_string(length) +
+                                                 " characters long: DOS cuts it at " + std::to_string(cut) +
+                                                 " characters under a destination longer than " +
+                                                 std::to_string(cut - 1 - length) + " characters");
   }
 }
 
-// The faults of the name itself; false when it cannot be placed at all.
-bool CheckName(const ScriptEntry& entry, const Place& place, std::vector<Finding>& findings) {
+void CheckSpaces(const ScriptEntry& entry, std::vector<Finding>& findings) {
   const std::string_view name = entry.name.View();
   if (name.empty()) {
-    if (entry.folder) findings.push_back({entry.line, false, "a directory entry with an empty name makes nothing"});
-    else findings.push_back({entry.line, true, std::string("a file entry with an empty name") + kStops});
-    return false;
+    if (entry.folder) findings.emplace_back(entry.line, false, "a directory entry with an empty name makes nothing");
+    return;
   }
-  if (name.back() == ' ') {
-    const std::string_view trimmed = name.substr(0, name.find_last_not_of(' ') + 1);
-    if (!entry.folder && (trimmed == "create dir" || trimmed == "[installscript end]"))
-      findings.push_back({entry.line, true, Quoted(name) + " has a trailing space, so it names a file entry, not " +
-                                                (trimmed == "create dir" ? "a directory entry" : "the end of the entries")});
-    else
-      findings.push_back({entry.line, false, "the name " + Quoted(name) + " ends in a space, which an editor may drop"});
-  }
-  CheckLength(entry, findings);
-  if (place.climbsOut) {
-    findings.push_back({entry.line, true, "the name " + Quoted(name) + " climbs out of the destination with \"..\""});
-    return false;
-  }
-  if (place.refused) {
-    findings.push_back({entry.line, true, "DOS refuses the name " + Quoted(name) + ": it holds " + *place.refused});
-    return false;
-  }
-  return true;
+  if (name.back() != ' ') return;
+  const ShortText trimmed(name.substr(0, name.find_last_not_of(' ') + 1));
+  if (!entry.folder && (IsDirectoryEntry(trimmed) || EndsEntries(trimmed)))
+    findings.emplace_back(entry.line, true,
+                          Quoted(name) + " has a trailing space, so it names a file entry, not " +
+                              (IsDirectoryEntry(trimmed) ? "a directory entry" : "the end of the entries"));
+  else
+    findings.emplace_back(entry.line, false, "the name " + Quoted(name) + " ends in a space, which an editor may drop");
 }
+
+// A folder entry that the run could not make.
+void CheckNotMade(const ScriptEntry& entry, const std::string& shown, std::vector<Finding>& findings) {
+  if (entry.folderMissing) {
+    const std::string_view name = entry.name.View();
+    const std::size_t last = name.find_last_of("\\/");
+    const std::string folder(last == std::string_view::npos ? std::string_view() : name.substr(0, last));
+    findings.emplace_back(entry.line, true, shown + " lies in the folder " + Quoted(folder) +
+                                                ", which no earlier entry makes (it cannot be made)");
+  } else if (const auto why = RefusedComponent(entry.name.View().substr(entry.name.View().find_last_of("\\/") + 1))) {
+    findings.emplace_back(entry.line, true, "DOS refuses the name " + shown + ": it holds " + *why);
+  } else {
+    findings.emplace_back(entry.line, true, "the folder " + shown + " cannot be made");
+  }
+}
+
+// The device an entry's last name stands for, as DOS takes it.
+platform::Device DeviceOf(const ScriptEntry& entry) {
+  const std::string_view name = entry.name.View();
+  const std::size_t last = name.find_last_of("\\/");
+  return platform::DeviceNamed(last == std::string_view::npos ? name : name.substr(last + 1));
+}
+
+struct Placed {
+  bool folder = false;
+  int line = 0;
+};
 
 }  // namespace
 
+std::optional<std::string> PlaceKey(const ShortText& name) {
+  const auto place = PlaceOf(name);
+  if (!place) return std::nullopt;
+  return KeyOf(*place);
+}
+
+std::set<std::string> PlacesMade(const Package& package) {
+  const Destination to = Destination::For(package.installDir);
+  std::set<std::string> made;
+  for (const ScriptEntry& entry : package.entries)
+    if (entry.done && !entry.name.Empty())
+      if (const auto key = PlaceKey(Joined(to, entry))) made.insert(*key);
+  return made;
+}
+
 void CheckEntries(const Package& package, std::vector<Finding>& findings) {
-  std::map<std::string, int> folders{{"", 0}};  // the destination is made before the entries
-  std::map<std::string, int> files;
+  const Destination to = Destination::For(package.installDir);
+  const auto destination = PlaceOf(package.installDir);
+  std::map<std::string, Placed> placed;  // what the entries put where
   for (const ScriptEntry& entry : package.entries) {
-    const Place place = Resolve(entry.name.View());
-    if (!CheckName(entry, place, findings)) continue;
+    CheckSpaces(entry, findings);
+    CheckLength(entry, findings);
     const std::string shown = Quoted(entry.name.View());
-    if (!folders.contains(place.parentKey))
-      findings.push_back({entry.line, true, shown + " lies in the folder " + Quoted(place.parentShown) +
-                                                ", which no earlier entry makes" +
-                                                (entry.folder ? std::string(" (it cannot be made)") : kStops)});
-    if (entry.folder && folders.contains(place.key)) {
-      findings.push_back({entry.line, false, "the folder " + shown + " is made again (first at line " +
-                                                 std::to_string(folders[place.key]) + ")"});
-    } else if (folders.contains(place.key) || files.contains(place.key)) {
-      const bool isFolder = folders.contains(place.key);
-      findings.push_back({entry.line, true, shown + " is already " + (isFolder ? "a folder" : "a file") + " (line " +
-                                                std::to_string(isFolder ? folders[place.key] : files[place.key]) +
-                                                (entry.folder || isFolder ? "): it cannot be made" : "): the later file replaces it")});
+    if (!entry.name.Empty() && DeviceOf(entry) != platform::Device::kNone) {
+      findings.emplace_back(entry.line, true, "the name " + shown + " is a DOS device: " +
+                                                  (entry.folder ? "no folder is made" : "its bytes go to the device, not a file"));
+      continue;
     }
-    (entry.folder ? folders : files).emplace(place.key, entry.line);
+    if (!entry.done) {
+      if (entry.folder) CheckNotMade(entry, shown, findings);
+      continue;
+    }
+    const auto place = PlaceOf(Joined(to, entry));
+    if (!place || entry.name.Empty()) continue;
+    if (destination && (place->size() <= destination->size() ||
+                        !std::equal(destination->begin(), destination->end(), place->begin()))) {
+      findings.emplace_back(entry.line, true, "the name " + shown + " climbs out of the destination with \"..\"");
+      continue;
+    }
+    const std::string key = KeyOf(*place);
+    const auto earlier = placed.find(key);
+    if (earlier != placed.end()) {
+      const Placed& was = earlier->second;
+      if (entry.folder)
+        findings.emplace_back(entry.line, false, "the folder " + shown + " is made again (first at line " +
+                                                     std::to_string(was.line) + ")");
+      else
+        findings.emplace_back(entry.line, true, shown + " is already a file (line " + std::to_string(was.line) +
+                                                    "): the later file replaces it");
+      continue;
+    }
+    placed[key] = {entry.folder, entry.line};
   }
 }
 

@@ -6,7 +6,7 @@
 
 #include "platform/dos_limits.h"
 #include "platform/dos_path.h"
-#include "vlpack/dos_name_problem.h"
+#include "vlpack/name_reasons.h"
 
 namespace vlpack {
 namespace {
@@ -45,7 +45,7 @@ std::optional<std::string> DataFileProblem(const std::string& name) {
   if (name.find('=') != std::string::npos) return "holds a \"=\"";
   if (name.find('\\') != std::string::npos || name.find('/') != std::string::npos)
     return "is not a plain file name (the pack lies beside vlinstal.log)";
-  if (const auto why = DosNameProblem(name)) return "holds " + *why;
+  if (const auto why = RefusedComponent(name)) return "holds " + *why;
   if (name.back() == ' ') return "ends in a space";
   if (name.size() > platform::kFileNameLength)
     return "is longer than " + std::to_string(platform::kFileNameLength) + " characters";

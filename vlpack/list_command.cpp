@@ -4,13 +4,14 @@
 #include <filesystem>
 #include <iomanip>
 
-#include "platform/cp437.h"
+#include "installer/user_command.h"
+#include "platform/dos_limits.h"
 #include "vlpack/command_line.h"
 #include "vlpack/commands.h"
-#include "vlpack/dos_names.h"
-#include "vlpack/name_limits.h"
+#include "vlpack/destination_option.h"
+#include "vlpack/name_reasons.h"
 #include "vlpack/package_reading.h"
-#include "installer/user_command.h"
+#include "vlpack/shown_text.h"
 
 namespace vlpack {
 namespace {
@@ -25,10 +26,10 @@ void ListEntry(const ScriptEntry& entry, const Package& package, const Destinati
   const ShortText joined = to.installDir + to.separator + entry.name;
   out << std::setw(5) << entry.line << "  ";
   if (entry.folder) {
-    out << "dir     " << Target(joined, kDirNameCut) << "\n";
+    out << "dir     " << Target(joined, platform::kDirNameLength) << "\n";
     return;
   }
-  out << "file    " << Target(joined, kFileNameCut) << ", " << std::max(entry.size, 0) << (entry.size == 1 ? " byte" : " bytes");
+  out << "file    " << Target(joined, platform::kFileNameLength) << ", " << std::max(entry.size, 0) << (entry.size == 1 ? " byte" : " bytes");
   if (entry.size > 0) out << " at " << entry.offset;
   if (package.packLength && entry.size > 0 &&
       entry.offset + entry.size > static_cast<std::int64_t>(*package.packLength))
@@ -37,15 +38,23 @@ void ListEntry(const ScriptEntry& entry, const Package& package, const Destinati
 }
 
 void ListUserLine(const UserLine& command, const Destination& to, std::ostream& out) {
-  out << std::setw(5) << command.line << "  ";
-  if (command.text.Contains("move:")) {
-    const MoveArguments move = CutMove(command.text, to);
-    out << "move    " << Target(move.oldName, kFileNameCut) << " to " << Target(move.newName, kFileNameCut) << "\n";
-    return;
+  switch (command.command) {
+    case UserCommand::kMove: {
+      const MoveArguments move = CutMove(command.text, to);
+      out << std::setw(5) << command.line << "  move    " << Target(move.oldName, platform::kFileNameLength) << " to "
+          << Target(move.newName, platform::kFileNameLength) << "\n";
+      return;
+    }
+    case UserCommand::kAddIni: {
+      const AddIniArguments add = CutAddIni(command.text, to);
+      out << std::setw(5) << command.line << "  addini  "
+          << (add.fileName.Empty() ? std::string("the screen") : Target(add.fileName, platform::kFileNameLength))
+          << " gets " << Quoted(add.line.View()) << "\n";
+      return;
+    }
+    case UserCommand::kNone:
+      return;
   }
-  const AddIniArguments add = CutAddIni(command.text, to);
-  out << "addini  " << (add.fileName.Empty() ? std::string("the screen") : Target(add.fileName, kFileNameCut))
-      << " gets " << Quoted(add.line.View()) << "\n";
 }
 
 void List(const Package& package, const Destination& to, std::ostream& out) {
@@ -71,10 +80,9 @@ int ListCommand(const std::vector<std::string>& args, std::ostream& out, std::os
     out << Usage("list");
     return kSuccess;
   }
-  const std::string typed = parsed.options.contains("installdir") ? parsed.options["installdir"] : "C:\\APP";
-  const auto installDir = platform::Utf8ToCp437(typed);
-  if (!installDir || installDir->size() > kLongestDestination) {
-    err << "vlpack list: --installdir must be at most 40 characters of code page 437\n";
+  const std::string typed = parsed.options.contains("installdir") ? parsed.options["installdir"] : kDefaultInstallDir;
+  if (const std::string problem = InstallDirProblem(typed); !problem.empty()) {
+    err << "vlpack list: " << problem << "\n";
     return kWrongUsage;
   }
   std::error_code ec;
@@ -82,14 +90,20 @@ int ListCommand(const std::vector<std::string>& args, std::ostream& out, std::os
     err << "vlpack list: \"" << parsed.positional[0] << "\" is not a folder\n";
     return kFailed;
   }
-  const Package package = ReadPackage(parsed.positional[0]);
+  const Package package = ReadPackage(parsed.positional[0], typed);
   if (!package.scriptFound) {
     err << "vlpack list: there is no vlinstal.log in \"" << parsed.positional[0] << "\"\n";
     return kFailed;
   }
-  List(package, Destination::For(ShortText(*installDir)), out);
-  if (!package.entriesRead) err << "vlpack list: the script ends before its entries; see vlpack check\n";
-  return package.entriesRead ? kSuccess : kFailed;
+  List(package, Destination::For(package.installDir), out);
+  if (!package.entriesRead) {
+    err << "vlpack list: the script ends before its entries; see vlpack check\n";
+    return kFailed;
+  }
+  // What comes after the step the run stopped at is never carried out.
+  if (!package.end.message.Empty() && package.end.phase != RunEnd::Phase::kDone)
+    err << "vlpack list: the installer stops there with " << Quoted(package.end.message.View()) << "; see vlpack check\n";
+  return kSuccess;
 }
 
 }  // namespace vlpack

@@ -1,241 +1,266 @@
 #include "vlpack/package_reading.h"
 
+#include <stdlib.h>
+
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <system_error>
 
 #include "installer/run.h"
-#include "installer/script_reading.h"
+#include "installer/run_observer.h"
+#include "installer/script_markers.h"
+#include "platform/dos_limits.h"
+#include "platform/input_source.h"
 #include "platform/machine.h"
-#include "vlpack/dos_names.h"
-#include "vlpack/name_limits.h"
-#include "vlpack/script_cursor.h"
 
 namespace fs = std::filesystem;
 
 namespace vlpack {
 namespace {
 
-struct Reader {
-  Run& run;
-  ScriptCursor cursor;
-  Package& package;
+using Phase = RunEnd::Phase;
 
-  void Note(int line, bool error, std::string message) { package.findings.push_back({line, error, std::move(message)}); }
-  int ReadLine() {
-    const int line = cursor.Line();
-    ReadScriptLine(run);
-    lastLength = cursor.PassLine();
-    return line;
+// The title goes into the blank inside of its box: drawn over anything else
+// of the title screen (the frame, its shadow, the background), it ran over.
+bool RanOver(const platform::VideoMemory& before, const platform::VideoMemory& after) {
+  for (std::size_t i = 0; i < before.cells.size(); ++i)
+    if (before.cells[i].character != ' ' && before.cells[i].character != after.cells[i].character) return true;
+  return false;
+}
+
+// The folder part of a DOS name: up to its last separator, the separator
+// kept when it closes a drive root (C:\).
+ShortText FolderOf(const ShortText& name) {
+  for (std::size_t position = name.Length(); position > 0; --position) {
+    const std::uint8_t c = name.At(position);
+    if (c != '\\' && c != '/') continue;
+    const bool root = position == 3 && name.At(2) == ':';
+    return name.Cut(root ? position : position - 1);
   }
-  std::size_t lastLength = 0;
+  return {};
+}
+
+// Keeps what each step of the run did, with the line it stood on.
+class Watcher final : public RunObserver {
+ public:
+  explicit Watcher(Package& package) : package_(package) {}
+
+  void LineRead(const Run& run, int line) override {
+    last_ = {line, run.ScriptLine, run.InstallScript.LastLineLength()};
+    if (run.InstallScript.LastLineHeldLineFeed() && package_.loneLineFeed == 0) package_.loneLineFeed = line;
+    if (Now() == Phase::kEntries) {
+      inEntry_ = true;
+      numberRead_ = false;
+      // A failure pending since an earlier entry: the read gave nothing.
+      pendingAtRead_ = run.PendingIo.Pending();
+    }
+    if (Now() == Phase::kUserScript && EndsUserScript(run.ScriptLine)) package_.userEnded = true;
+  }
+
+  void NumberRead(const Run& /*run*/, std::int32_t number, int line, bool refused) override {
+    number_ = number;
+    numberLine_ = line;
+    numberRefused_ = refused;
+    numberRead_ = true;
+  }
+
+  void MarkerSearched(const Run& run, const ShortText& marker, MarkerSearch result) override {
+    package_.scriptFound = true;
+    const int line = result == MarkerSearch::kFound ? last_.line : 0;
+    if (marker == "[install info]") {
+      titleScreen_ = run.Machine.Video();  // drawn, and no title on it yet
+      package_.end.phase = Phase::kInstallInfo;
+      package_.infoSearch = result;
+      package_.infoBegins = line;
+    } else if (marker == "[installscript]") {
+      package_.end.phase = Phase::kEntries;
+      package_.entriesSearch = result;
+      package_.entriesBegin = line;
+      package_.entriesRead = result == MarkerSearch::kFound;
+    } else {
+      package_.end.phase = Phase::kUserScript;
+      package_.userSearch = result;
+      package_.userBegins = line;
+    }
+  }
+
+  void InstallInfoLine(const Run& run, const InstallInfoKeys& keys) override {
+    package_.infoLines.push_back({last_.line, last_.text, keys});
+    if (keys.comment) return;
+    if (keys.dataFile) {
+      package_.dataFileName = run.DataFileName;
+      package_.dataFileLine = last_.line;
+    }
+    if (keys.installTitle) {
+      package_.title = run.InstallTitle;
+      package_.titleOverFrame = package_.titleOverFrame || RanOver(titleScreen_, run.Machine.Video());
+    }
+    if (keys.totalBytes) {
+      package_.totalBytes = run.TotalBytes;
+      package_.totalBytesLine = last_.line;
+    }
+    if (keys.endsSection) package_.end.phase = Phase::kDestination;
+  }
+
+  void PackOpened(const Run& run) override {
+    package_.end.phase = Phase::kPack;
+    package_.installDir = run.InstallDir;
+    const platform::DosHandle& handle = run.PackFile.Handle();
+    if (handle.device == platform::Device::kCon) return;  // the keyboard, as with no datafile= line
+    if (handle.IsDevice()) {
+      package_.packLength = 0;
+      return;
+    }
+    if (const auto host = run.Machine.Fs().HostPath(run.DataFileName.Cut(platform::kFileNameLength).View())) {
+      std::error_code ec;
+      const auto size = fs::file_size(*host, ec);
+      if (!ec) package_.packLength = size;
+    }
+  }
+
+  void DirectoryEntry(const Run& run, const ShortText& name, bool made) override {
+    ScriptEntry entry;
+    entry.line = last_.line;
+    entry.folder = true;
+    entry.name = name;
+    entry.rawLength = last_.length;
+    entry.offset = offset_;
+    entry.done = made;
+    if (!made) {
+      const ShortText joined = (run.InstallDir + run.DirSeparator + name).Cut(platform::kDirNameLength);
+      entry.folderMissing = !run.Machine.Fs().IsDirectory(FolderOf(joined).View());
+    }
+    package_.entries.push_back(entry);
+    inEntry_ = false;
+  }
+
+  void FileEntry(const Run& /*run*/, const ShortText& name, std::int32_t size) override {
+    package_.entries.push_back(File(name, size));
+    if (size > 0) offset_ += size;
+    inEntry_ = false;
+  }
+
+  void UserLine(const Run& run, UserCommand command, bool done) override {
+    package_.commands.push_back({last_.line, run.ScriptLine, command, done});
+  }
+
+  void Stopped(const Run& run, const ShortText& message) override {
+    RunEnd& end = package_.end;
+    end.message = message;
+    package_.installDir = run.InstallDir;
+    if (message == "Installation complete !") end.phase = Phase::kDone;
+    if (end.phase != Phase::kEntries || !inEntry_ || !numberRead_) return;
+    // The file entry the run stopped at: its size was no number, or its file
+    // could not be made.
+    ScriptEntry entry = File(last_.text, numberRefused_ ? 0 : number_);
+    entry.done = false;
+    end.inEntry = true;
+    end.carriedFailure = pendingAtRead_;
+    // An entry read while a failure was pending is no entry of the script.
+    if (!pendingAtRead_) package_.entries.push_back(entry);
+    if (numberRefused_ || pendingAtRead_) return;
+    platform::DosFs& dos = run.Machine.Fs();
+    end.targetName = run.TargetFile.Name().Cut(platform::kFileNameLength);
+    end.targetFolderMissing = !dos.IsDirectory(FolderOf(end.targetName).View());
+    end.targetIsFolder = dos.IsDirectory(end.targetName.View());
+  }
+
+ private:
+  struct LastLine {
+    int line = 0;
+    ShortText text;
+    std::size_t length = 0;
+  };
+
+  Phase Now() const { return package_.end.phase; }
+
+  ScriptEntry File(const ShortText& name, std::int32_t size) const {
+    ScriptEntry entry;
+    entry.line = last_.line;
+    entry.name = name;
+    entry.rawLength = last_.length;
+    entry.size = size;
+    entry.sizeLine = numberLine_;
+    entry.sizeRefused = numberRefused_;
+    entry.offset = offset_;
+    return entry;
+  }
+
+  Package& package_;
+  platform::VideoMemory titleScreen_;
+  LastLine last_;
+  bool inEntry_ = false;     // an entry's first line is read and the entry not yet done
+  bool numberRead_ = false;  // and its size
+  bool pendingAtRead_ = false;
+  std::int32_t number_ = 0;
+  int numberLine_ = 0;
+  bool numberRefused_ = false;
+  std::int64_t offset_ = 0;
 };
 
-// A headless machine whose drive C: is the package folder, which is also
-// the current directory, as when the installer is started there.
-std::unique_ptr<platform::Machine> StartMachine(const std::string& folder, std::string& error) {
-  std::error_code ec;
-  const fs::path root = fs::canonical(folder, ec);
-  if (ec) {
-    error = "\"" + folder + "\": " + ec.message();
-    return nullptr;
+// Whether a line after the start of the entries would end them, read as the
+// installer reads lines: for a run that stopped before it got there.
+bool EntriesEndLater(platform::DosFs& dos, int begins) {
+  PendingIoStatus io;
+  TextFile script(dos, io);
+  script.Assign("vlinstal.log");
+  script.OpenRead();
+  while (!script.LinesEnded()) {
+    const auto line = script.LineEndsPassed() + 1;
+    if (EndsEntries(script.ReadLine()) && line > begins) return true;
   }
-  platform::MachineSetup setup;
-  setup.drives.folders[2] = root.string();
-  setup.hostCwd = root.string();
-  setup.input = platform::MemoryInput("");
-  setup.outputFd = -1;
-  return platform::Machine::Start(std::move(setup), error);
-}
-
-// The script's bytes, for the cursor that counts its lines.
-std::string ScriptBytes(platform::DosFs& fs) {
-  std::string bytes;
-  platform::DosHandle handle;
-  if (fs.OpenRead("vlinstal.log", handle) != 0) return bytes;
-  std::uint8_t block[65536];
-  std::size_t got = 0;
-  while (fs.Read(handle, block, sizeof block, got) == 0 && got > 0) bytes.append(reinterpret_cast<char*>(block), got);
-  fs.Close(handle);
-  return bytes;
-}
-
-bool HoldsKey(const ShortText& line) {
-  return line.Contains("datafile=") || line.Contains("installtitle=") || line.Contains("totalbytes=");
-}
-
-// ParseWholeNumber gives 0 both for a zero and for a text that is no
-// number; a zero still reads as a number with a digit put behind it.
-bool IsWholeNumber(const ShortText& text) {
-  if (ParseWholeNumber(text) != 0) return true;
-  if (text.View().find_first_not_of(' ') == std::string_view::npos) return false;
-  ShortText longer = text;
-  longer.Append('1');
-  return ParseWholeNumber(longer) != 0;
-}
-
-void ReadKeyLine(Reader& reader, int line) {
-  Run& run = reader.run;
-  Package& package = reader.package;
-  const ShortText& text = run.ScriptLine;
-  if (text.Contains("datafile=")) {
-    package.dataFileName = run.DataFileName = ValueText(text);
-    package.dataFileLine = line;
-  }
-  if (text.Contains("installtitle=")) package.title = run.InstallTitle = ValueText(text);
-  if (text.Contains("totalbytes=")) {
-    run.ScriptLine = ValueText(text);
-    package.totalBytes = run.TotalBytes = ParseWholeNumber(run.ScriptLine);
-    package.totalBytesLine = line;
-    if (!IsWholeNumber(run.ScriptLine))
-      reader.Note(line, true, "totalbytes= " + Quoted(run.ScriptLine.View()) + " is not a whole number; it reads as 0");
-  }
-}
-
-// The install-info section, tested line by line as the installer does.
-bool ReadInstallInfo(Reader& reader) {
-  Run& run = reader.run;
-  if (SkipToMarker(run, "[install info]") != MarkerSearch::kFound) {
-    reader.Note(0, true, "no line holds \"[install info]\" (the installer shows \"Log-file corrupt !\")");
-    return false;
-  }
-  const int begins = reader.cursor.PassToMarker("[install info]");
-  for (;;) {
-    if (run.PendingIo.Pending() || run.InstallScript.LinesEnded()) {
-      reader.Note(begins, true,
-                  "the install-info section that begins here never ends: no line holds \"[install info end]\" "
-                  "without a \"#\" (the installer shows \"Log-file corrupt !\")");
-      return false;
-    }
-    const int line = reader.ReadLine();
-    const ShortText& text = run.ScriptLine;
-    if (text.Contains("#")) {
-      if (HoldsKey(text)) reader.Note(line, false, "the line holds a \"#\", so it is a comment and its key is ignored");
-      if (text.Contains("[install info end]"))
-        reader.Note(line, false, "the line holds a \"#\", so it does not end the install-info section");
-      continue;
-    }
-    const bool key = HoldsKey(text);
-    ReadKeyLine(reader, line);
-    if (run.ScriptLine.Contains("[install info end]")) return true;
-    if (!key && !text.View().empty())
-      reader.Note(line, false, "the line holds no key (datafile=, installtitle=, totalbytes=) and is ignored");
-  }
-}
-
-void MeasurePack(Reader& reader) {
-  Run& run = reader.run;
-  Package& package = reader.package;
-  if (package.dataFileName.Empty()) return;  // the installer would read the keyboard
-  run.PackFile.Assign(package.dataFileName);
-  run.PackFile.OpenRead();
-  if (run.PendingIo.Read() != 0) {
-    reader.Note(package.dataFileLine, true, "the pack " + Quoted(package.dataFileName.View()) +
-                                                " cannot be opened (the installer shows \"Pak-file not found !\")");
-    return;
-  }
-  const platform::DosHandle& handle = run.PackFile.Handle();
-  if (handle.device == platform::Device::kCon) {
-    // The keyboard, as with no datafile= line at all.
-  } else if (handle.IsDevice()) {
-    package.packLength = 0;
-  } else if (const auto host = run.Machine.Fs().HostPath(package.dataFileName.Cut(kFileNameCut).View())) {
-    std::error_code ec;
-    const auto size = fs::file_size(*host, ec);
-    if (!ec) package.packLength = size;
-  }
-  run.PackFile.Close();
-  run.PendingIo.Read();
-}
-
-void ReadFileEntry(Reader& reader, ScriptEntry& entry) {
-  Run& run = reader.run;
-  entry.size = ReadScriptNumber(run);
-  const bool refused = run.PendingIo.Read() != 0;
-  entry.sizeLine = reader.cursor.PassNumber(refused);
-  if (refused) {
-    entry.size = 0;
-    reader.Note(entry.sizeLine, true, "the size of " + Quoted(entry.name.View()) +
-                                          " is not a whole number (the installer stops with \"Can't write to disk !\")");
-  }
-}
-
-void ReadEntries(Reader& reader) {
-  Run& run = reader.run;
-  if (SkipToMarker(run, "[installscript]") != MarkerSearch::kFound) {
-    reader.Note(0, true, "no line holds \"[installscript]\" after the install info (the installer shows \"Log-file corrupt !\")");
-    return;
-  }
-  const int begins = reader.cursor.PassToMarker("[installscript]");
-  reader.package.entriesRead = true;
-  std::int64_t offset = 0;
-  for (;;) {
-    if (run.InstallScript.LinesEnded()) {
-      reader.Note(begins, true, "the entries that begin here never end: no line is \"[installscript end]\" "
-                                "(the installer stops with \"Can't write to disk !\")");
-      return;
-    }
-    const int line = reader.ReadLine();
-    if (run.ScriptLine == "[installscript end]") return;
-    ScriptEntry entry;
-    entry.folder = run.ScriptLine == "create dir";
-    entry.line = entry.folder ? reader.ReadLine() : line;
-    entry.name = run.ScriptLine;
-    entry.rawLength = reader.lastLength;
-    entry.offset = offset;
-    if (!entry.folder) ReadFileEntry(reader, entry);
-    if (entry.size > 0) offset += entry.size;
-    reader.package.entries.push_back(entry);
-  }
-}
-
-void ReadUserScript(Reader& reader) {
-  Run& run = reader.run;
-  if (SkipToMarker(run, "[userscript begin]") != MarkerSearch::kFound) {
-    reader.Note(0, false, "no line holds \"[userscript begin]\": no user command runs");
-    return;
-  }
-  const int begins = reader.cursor.PassToMarker("[userscript begin]");
-  for (;;) {
-    if (run.InstallScript.LinesEnded()) {
-      reader.Note(begins, false,
-                  "no line holds \"[userscript end]\": the user script that begins here ends with the file");
-      return;
-    }
-    const int line = reader.ReadLine();
-    const ShortText& text = run.ScriptLine;
-    if (text.Contains("[userscript end]")) return;
-    if (text.Contains("move:") || text.Contains("addini:")) reader.package.commands.push_back({line, text});
-  }
+  return false;
 }
 
 }  // namespace
 
-Package ReadPackage(const std::string& folder) {
+Package ReadPackageOn(const platform::DriveTable& drives, const std::string& hostCwd, const std::string& keys) {
+  return ReadPackageOn(drives, hostCwd, platform::MemoryInput(keys));
+}
+
+Package ReadPackageOn(const platform::DriveTable& drives, const std::string& hostCwd,
+                      std::unique_ptr<platform::InputSource> keys) {
   Package package;
+  platform::MachineSetup setup;
+  setup.drives = drives;
+  setup.hostCwd = hostCwd;
+  setup.input = std::move(keys);
   std::string error;
-  const auto machine = StartMachine(folder, error);
+  const auto machine = platform::Machine::Start(std::move(setup), error);
   if (!machine) {
-    package.findings.push_back({0, true, "the package folder cannot be used: " + error});
+    package.startError = error;
     return package;
   }
-  auto run = std::make_unique<Run>(*machine);
-  run->InstallScript.Assign("vlinstal.log");
-  run->InstallScript.OpenRead();
-  if (run->PendingIo.Read() != 0) {
-    package.findings.push_back({0, true, "there is no vlinstal.log (the installer shows \"Log-file not found !\")"});
+  machine->Fs().DiscardWrites();
+  Watcher watcher(package);
+  package.end.exitCode = RunInstaller(*machine, &watcher);
+  if (package.end.phase == Phase::kEntries && package.entriesRead)
+    package.entriesEndSomewhere = EntriesEndLater(machine->Fs(), package.entriesBegin);
+  return package;
+}
+
+Package ReadPackage(const std::string& folder, const std::string& installDir) {
+  std::error_code ec;
+  const fs::path root = fs::canonical(folder, ec);
+  if (ec) {
+    Package package;
+    package.startError = "\"" + folder + "\": " + ec.message();
     return package;
   }
-  package.scriptFound = true;
-  std::string bytes = ScriptBytes(machine->Fs());
-  if (const int line = FirstLoneLineFeed(bytes))
-    package.findings.push_back({line, false, "an LF without a CR before it: the installer ends lines at a CR alone "
-                                             "and reads the LF as part of the line (write CR LF line ends)"});
-  Reader reader{*run, ScriptCursor(std::move(bytes)), package};
-  if (!ReadInstallInfo(reader)) return package;
-  MeasurePack(reader);
-  ReadEntries(reader);
-  if (reader.package.entriesRead) ReadUserScript(reader);
+  platform::DriveTable drives;
+  drives.folders[2] = root.string();
+  // A destination on another drive: an empty folder stands for it, read
+  // only, since nothing is written.
+  const int drive = installDir.size() >= 2 && installDir[1] == ':' ? (installDir[0] & ~0x20) - 'A' : 2;
+  std::string scratch;
+  if (drive != 2 && drive >= 0 && drive < platform::kDriveCount) {
+    std::string pattern = (fs::temp_directory_path(ec) / "vlpack-drive-XXXXXX").string();
+    if (mkdtemp(pattern.data()) != nullptr) scratch = fs::canonical(pattern, ec).string();
+    drives.folders[static_cast<std::size_t>(drive)] = scratch;
+  }
+  Package package = ReadPackageOn(drives, root.string(), installDir + "\r");
+  if (!scratch.empty()) fs::remove(scratch, ec);
   return package;
 }
 

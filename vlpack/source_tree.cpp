@@ -9,7 +9,7 @@
 #include "platform/cp437.h"
 #include "platform/dos_limits.h"
 #include "platform/dos_path.h"
-#include "vlpack/dos_name_problem.h"
+#include "vlpack/name_reasons.h"
 #include "vlpack/shown_text.h"
 
 namespace fs = std::filesystem;
@@ -26,11 +26,6 @@ struct Child {
 std::string Shown(const fs::path& root, const fs::path& path) {
   return QuotedHost(path.lexically_relative(root).string());
 }
-
-// The longest DOS path under the source folder that stays whole under every
-// destination: the installer joins the destination (as long as the input
-// field holds), a backslash and the path, and DOS keeps cut characters.
-constexpr std::size_t SafeLength(std::size_t cut) { return cut - platform::kFieldLength - 1; }
 
 // Whether a pattern matches the path relative to the source folder (a "*"
 // stays within one name there) or the name alone.
@@ -53,7 +48,7 @@ std::optional<std::string> DosName(const fs::path& root, const fs::path& path, s
     errors.push_back(Shown(root, path) + ": the name holds a backslash, which DOS takes for a separator");
     return std::nullopt;
   }
-  if (const auto why = DosNameProblem(*converted)) {
+  if (const auto why = RefusedComponent(*converted)) {
     errors.push_back(Shown(root, path) + ": the name holds " + *why);
     return std::nullopt;
   }
@@ -109,7 +104,7 @@ void ReportCaseTwins(const fs::path& root, const std::vector<Child>& children, s
 }
 
 bool FitsLimit(const fs::path& root, const Child& child, const std::string& dosPath, std::vector<std::string>& errors) {
-  const std::size_t limit = SafeLength(child.folder ? platform::kDirNameLength : platform::kFileNameLength);
+  const std::size_t limit = SafeNameLength(child.folder ? platform::kDirNameLength : platform::kFileNameLength);
   if (dosPath.size() <= limit) return true;
   errors.push_back(Shown(root, child.hostPath) + ": its DOS path is " + std::to_string(dosPath.size()) +
                    " characters long; under a " + std::to_string(platform::kFieldLength) +

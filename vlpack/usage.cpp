@@ -12,9 +12,10 @@ std::string Usage(const std::string& command) {
       "  one a line. Files and folders whose name or path below SOURCE_DIR matches a PATTERN\n"
       "  (a glob such as __pycache__ or '*.pyc') are left out.\n";
   std::string check =
-      "usage: vlpack check PACKAGE_DIR\n"
-      "  Reads the package as the installer does and reports its errors and warnings;\n"
-      "  exits with 1 when there is an error.\n";
+      "usage: vlpack check PACKAGE_DIR [--installdir DIR] [--dos-names]\n"
+      "  Runs the installer on the package, typing DIR (default C:\\APP) as the destination,\n"
+      "  on drives whose writes go nowhere, and reports its errors and warnings; exits with 1\n"
+      "  when there is an error. --dos-names also warns of names without an 8.3 form.\n";
   std::string list =
       "usage: vlpack list PACKAGE_DIR [--installdir DIR]\n"
       "  Shows every entry and user command as the installer will carry it out, for the\n"

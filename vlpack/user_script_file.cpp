@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "platform/cp437.h"
+#include "platform/dos_limits.h"
 #include "vlpack/shown_text.h"
 
 namespace vlpack {

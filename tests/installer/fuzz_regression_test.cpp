@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "fuzz/check_fuzz_check.h"
 #include "fuzz/script_reading_check.h"
 #include "fuzz/whole_run_check.h"
 #include "tests/support/temp_dir.h"
@@ -53,6 +54,16 @@ TEST(FuzzRegressionTest, WholeRunsKeepTheirPropertiesOnTheCorpus) {
     const auto input = vlfuzz::SplitInput(bytes);
     if (vlfuzz::LargestSizes(input.script) > (1 << 20)) continue;  // the fuzzer passes these over too
     EXPECT_EQ(vlfuzz::RunAndCheck(input).fault, "") << name;
+  }
+}
+
+TEST(FuzzRegressionTest, VlpackCheckKeepsItsPropertiesOnTheCorpus) {
+  const auto inputs = Inputs("check");
+  ASSERT_FALSE(inputs.empty()) << CorpusFolder("check");
+  for (const auto& [name, bytes] : inputs) {
+    const auto input = vlfuzz::SplitInput(bytes);
+    if (vlfuzz::LargestSizes(input.script) > (1 << 20)) continue;  // the fuzzer passes these over too
+    EXPECT_EQ(vlfuzz::CheckPackageInput(input), "") << name;
   }
 }
 

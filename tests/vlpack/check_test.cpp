@@ -7,121 +7,16 @@
 #include <vector>
 
 #include "tests/support/temp_dir.h"
+#include "tests/vlpack/broken_packages.h"
 #include "tests/vlpack/vlpack_tool.h"
 
 namespace {
 
 using test_support::TempDir;
+using vlpack_test::Broken;
+using vlpack_test::BrokenPackages;
 using vlpack_test::Lines;
-
-// A sound package: one folder, one file of 3 bytes, one move. The broken
-// packages below differ from it in one place each.
-std::vector<std::string> SoundScript() {
-  return {"[install info]",     // 1
-          "datafile=p.pak",     // 2
-          "totalbytes=3",       // 3
-          "[install info end]", // 4
-          "[installscript]",    // 5
-          "create dir",         // 6
-          "bin",                // 7
-          "bin\\a.txt",         // 8
-          "3",                  // 9
-          "[installscript end]",// 10
-          "[userscript begin]", // 11
-          "move:%installdir+bin\\a.txt,C:\\X;",  // 12
-          "[userscript end]"};  // 13
-}
-
-// The sound script with `count` lines from `line` on replaced.
-std::vector<std::string> Replaced(std::size_t line, std::vector<std::string> with, std::size_t count = 1) {
-  std::vector<std::string> script = SoundScript();
-  const auto first = script.begin() + static_cast<long>(line) - 1;
-  script.erase(first, first + static_cast<long>(count));
-  script.insert(script.begin() + static_cast<long>(line) - 1, with.begin(), with.end());
-  return script;
-}
-
-struct Broken {
-  const char* name;
-  std::string script;  // empty: no vlinstal.log at all
-  std::string pack;
-  int exitCode;
-  const char* message;
-};
-
-Broken Case(const char* name, const std::vector<std::string>& lines, int exitCode, const char* message,
-            std::string pack = "abc") {
-  return {name, Lines(lines), std::move(pack), exitCode, message};
-}
-
-std::vector<Broken> BrokenPackages() {
-  return {
-      {"NoScript", "", "abc", 1, "vlinstal.log: error: there is no vlinstal.log"},
-      {"LineFeedsAlone", "[install info]\ndatafile=p.pak\n[install info end]\n", "abc", 1,
-       "vlinstal.log:1: warning: an LF without a CR before it"},
-      Case("NoInstallInfo", Replaced(1, {"[Install Info]"}), 1, "error: no line holds \"[install info]\""),
-      Case("InstallInfoNeverEnds", Replaced(4, {"[install info end] #"}), 1,
-           "vlinstal.log:4: warning: the line holds a \"#\", so it does not end"),
-      Case("InstallInfoNeverEndsFails", Replaced(4, {"[install info end] #"}), 1,
-           "vlinstal.log:1: error: the install-info section that begins here never ends"),
-      Case("CommentedKey", Replaced(2, {"datafile=p.pak", "#datafile=old.pak"}), 0,
-           "vlinstal.log:3: warning: the line holds a \"#\", so it is a comment and its key is ignored"),
-      Case("KeyWithSpace", Replaced(3, {"totalbytes =3", "totalbytes=3"}), 0,
-           "vlinstal.log:3: warning: the line holds no key"),
-      Case("TextAfterTheSize", Replaced(9, {"3 bytes"}), 0, "0 errors, 0 warnings"),
-      Case("SizeNotAWholeNumber", Replaced(9, {"3x"}), 1,
-           "vlinstal.log:9: error: the size of \"bin\\a.txt\" is not a whole number"),
-      Case("SizeAfterBlankLines", Replaced(9, {"", "  $3"}), 0, "0 errors, 0 warnings"),
-      Case("TotalTooSmall", Replaced(3, {"totalbytes=2"}), 1,
-           "vlinstal.log:3: error: totalbytes= gives 2, but the sizes add up to 3"),
-      Case("TotalNotANumber", Replaced(3, {"totalbytes=3 "}), 1,
-           "vlinstal.log:3: error: totalbytes= \"3 \" is not a whole number"),
-      Case("NoTotal", Replaced(3, {}), 1, "vlinstal.log: error: there is no totalbytes= line; it must give 3"),
-      Case("PackShort", SoundScript(), 1, "vlinstal.log:2: error: the pack \"p.pak\" holds 2 bytes, 1 fewer", "ab"),
-      Case("PackLong", SoundScript(), 0, "vlinstal.log:2: warning: the pack \"p.pak\" holds 2 bytes more", "abcde"),
-      Case("PackMissing", Replaced(2, {"datafile=q.pak"}), 1,
-           "vlinstal.log:2: error: the pack \"q.pak\" cannot be opened"),
-      Case("NoDatafile", Replaced(2, {}), 1, "error: there is no datafile= line"),
-      Case("FolderNotMade", Replaced(7, {"lib"}), 1,
-           "vlinstal.log:8: error: \"bin\\a.txt\" lies in the folder \"bin\", which no earlier entry makes"),
-      Case("FolderMadeAfterItsFile", Replaced(6, {"bin\\a.txt", "3", "create dir", "bin"}, 4), 1,
-           "vlinstal.log:6: error: \"bin\\a.txt\" lies in the folder \"bin\", which no earlier entry makes"),
-      Case("FolderMadeInAnyCase", Replaced(7, {"BIN"}), 0, "0 errors, 0 warnings"),
-      Case("FolderRepeated", Replaced(7, {"bin", "create dir", "Bin"}), 0,
-           "vlinstal.log:9: warning: the folder \"Bin\" is made again (first at line 7)"),
-      Case("FileWrittenTwice", Replaced(9, {"0", "BIN\\A.TXT", "3"}), 1,
-           "vlinstal.log:10: error: \"BIN\\A.TXT\" is already a file (line 8)"),
-      Case("TrailingSpace", Replaced(8, {"bin\\a.txt "}), 0, "vlinstal.log:8: warning: the name \"bin\\a.txt \" ends in a space"),
-      Case("DirectoryKeywordWithSpace", Replaced(6, {"create dir "}), 1,
-           "vlinstal.log:6: error: \"create dir \" has a trailing space, so it names a file entry"),
-      Case("EndKeywordWithSpace", Replaced(10, {"[installscript end] "}), 1,
-           "vlinstal.log:11: error: the size of \"[installscript end] \" is not a whole number"),
-      Case("EmptyName", Replaced(8, {""}), 1, "vlinstal.log:8: error: a file entry with an empty name"),
-      Case("ClimbsOut", Replaced(8, {"bin\\..\\..\\a.txt"}), 1, "vlinstal.log:8: error: the name \"bin\\..\\..\\a.txt\" climbs out"),
-      Case("RefusedCharacter", Replaced(8, {"bin\\a?.txt"}), 1, "vlinstal.log:8: error: DOS refuses the name"),
-      Case("NameMayBeCut", Replaced(8, {"bin\\" + std::string(40, 'n')}), 0,
-           "vlinstal.log:8: warning: the name is 44 characters long: DOS cuts it at 79 characters under a destination "
-           "longer than 34"),
-      Case("NameAlwaysCut", Replaced(8, {"bin\\" + std::string(73, 'n')}), 1,
-           "vlinstal.log:8: error: the name is 77 characters long: DOS cuts every file name at 79"),
-      Case("NoInstallScriptEnd", Replaced(10, {}), 1, "vlinstal.log:5: error: the entries that begin here never end"),
-      Case("NoInstallScript", Replaced(5, {"[install script]"}), 1, "error: no line holds \"[installscript]\""),
-      Case("NoUserScript", Replaced(11, {}), 0, "warning: no line holds \"[userscript begin]\""),
-      Case("NoUserScriptEnd", Replaced(13, {}), 0, "vlinstal.log:11: warning: no line holds \"[userscript end]\""),
-      Case("CommandNotClosed", Replaced(12, {"move:%installdir+bin\\a.txt,C:\\X"}), 0,
-           "vlinstal.log:12: warning: the installer drops the last character of a command, here \"X\""),
-      Case("MoveWithoutComma", Replaced(12, {"move:%installdir+bin\\a.txt;"}), 1,
-           "vlinstal.log:12: error: a move with no comma"),
-      Case("MoveIntoInstallDir", Replaced(12, {"move:a.txt,%installdir+x;"}), 0,
-           "vlinstal.log:12: warning: \"%installdir\" means nothing in a move's target"),
-      Case("AddIniWithoutComma", Replaced(12, {"addini:path=%installdir;"}), 1,
-           "vlinstal.log:12: error: an addini with no comma"),
-      Case("CommandInsideALine", Replaced(12, {"; move:a.txt,C:\\X;"}), 0,
-           "vlinstal.log:12: warning: \"move:\" does not begin the line"),
-  };
-}
-
-void PrintTo(const Broken& broken, std::ostream* out) { *out << broken.name; }
+using vlpack_test::SoundScript;
 
 class VlpackCheck : public testing::TestWithParam<Broken> {};
 
@@ -148,6 +43,101 @@ TEST(VlpackCheck, PassesASoundPackageWhateverItsLineEnds) {
     EXPECT_EQ(run.exitCode, 0) << run.out;
     EXPECT_EQ(run.out, "0 errors, 0 warnings\n");
   }
+}
+
+}  // namespace
+
+namespace {
+
+using vlpack_test::Replaced;
+
+// vlpack check with arguments on a package of the given lines (pack "abc").
+vlpack_test::ToolRun CheckWith(const std::vector<std::string>& lines, std::initializer_list<std::string> extra = {},
+                               const std::string& pack = "abc") {
+  TempDir package, io;
+  package.Write("vlinstal.log", Lines(lines));
+  package.Write("p.pak", pack);
+  std::string command = vlpack_test::ShellQuoted(vlpack_test::VlpackPath()) + " check " +
+                        vlpack_test::ShellQuoted(package.Path());
+  for (const std::string& arg : extra) command += " " + vlpack_test::ShellQuoted(arg);
+  return vlpack_test::RunShell(io, io.Path(), command);
+}
+
+// A title holding another key is read as both, as the installer reads it:
+// the total that counts is the last one set.
+TEST(VlpackCheck, JudgesALineWithSeveralKeysAsTheInstallerReadsIt) {
+  const auto titleFirst = CheckWith(Replaced(2, {"installtitle=Demo totalbytes=2", "datafile=p.pak"}));
+  EXPECT_EQ(titleFirst.exitCode, 0) << titleFirst.out;
+  EXPECT_NE(titleFirst.out.find("vlinstal.log:2: warning: the line holds installtitle= and totalbytes=: the installer "
+                                "takes its value \"Demo totalbytes=2\" for each, and as totalbytes= it reads as 0"),
+            std::string::npos)
+      << titleFirst.out;
+  const auto titleLast = CheckWith(Replaced(4, {"installtitle=Demo totalbytes=2", "[install info end]"}));
+  EXPECT_EQ(titleLast.exitCode, 1) << titleLast.out;
+  EXPECT_NE(titleLast.out.find("vlinstal.log:4: error: totalbytes= gives 0, but the sizes add up to 3"),
+            std::string::npos)
+      << titleLast.out;
+}
+
+TEST(VlpackCheck, WarnsOfATitleThatRunsOverItsFrame) {
+  const auto fits = CheckWith(Replaced(2, {"datafile=p.pak", "installtitle=" + std::string(58, 't')}));
+  EXPECT_EQ(fits.out, "0 errors, 0 warnings\n");
+  const auto over = CheckWith(Replaced(2, {"datafile=p.pak", "installtitle=" + std::string(59, 't')}));
+  EXPECT_EQ(over.exitCode, 0);
+  EXPECT_NE(over.out.find("vlinstal.log:3: warning: the title \"" + std::string(59, 't') +
+                          "\" is 59 characters long: it runs over the frame"),
+            std::string::npos)
+      << over.out;
+}
+
+TEST(VlpackCheck, WarnsOfAMoveFromTheDestinationThatNamesNoFileOfThePackage) {
+  const auto run = CheckWith(Replaced(12, {"move:%installdir+bin\\b.txt,C:\\X;", "move:%installdir+bin,C:\\X;"}));
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_NE(run.out.find("vlinstal.log:12: warning: the move's source \"C:\\APP\\bin\\b.txt\" names no file or folder "
+                         "of the package"),
+            std::string::npos)
+      << run.out;
+  EXPECT_EQ(run.out.find("vlinstal.log:13:"), std::string::npos) << run.out;  // a folder of the package
+}
+
+TEST(VlpackCheck, WarnsOfNamesWithoutAnEightDotThreeFormWhenAsked) {
+  const std::vector<std::string> script =
+      Replaced(7, {"bin folder", "bin folder\\a.txt", "3", "[installscript end]", "[userscript begin]",
+                   "move:%installdir+bin folder\\a.txt,C:\\X;"}, 6);
+  EXPECT_EQ(CheckWith(script).out, "0 errors, 0 warnings\n");
+  const auto asked = CheckWith(script, {"--dos-names"});
+  EXPECT_EQ(asked.exitCode, 0);
+  EXPECT_NE(asked.out.find("vlinstal.log:7: warning: a DOS program could not open \"bin folder\" by an 8.3 name"),
+            std::string::npos)
+      << asked.out;
+  EXPECT_NE(asked.out.find("0 errors, 2 warnings"), std::string::npos) << asked.out;
+}
+
+// The destination is typed as the user would: on another drive, or one so
+// long that DOS cuts the names under it.
+TEST(VlpackCheck, RunsThePackageForTheDestinationGiven) {
+  EXPECT_EQ(CheckWith(SoundScript(), {"--installdir", "D:\\GAMES\\NEW"}).out, "0 errors, 0 warnings\n");
+  const auto cut = CheckWith(Replaced(8, {"bin\\" + std::string(40, 'n')}), {"--installdir", "C:\\" + std::string(37, 'D')});
+  EXPECT_NE(cut.out.find("vlinstal.log:8: warning: the name is 44 characters long"), std::string::npos) << cut.out;
+  const auto missing = CheckWith(SoundScript(), {"--installdir", "Q:\\A\\B\\C\\D\\E"});
+  EXPECT_EQ(missing.exitCode, 1);
+  EXPECT_NE(missing.out.find("error: the destination \"Q:\\A\\B\\C\\D\\E\" cannot be made (the installer shows \"Could "
+                             "not create directory !\")"),
+            std::string::npos)
+      << missing.out;
+  EXPECT_EQ(CheckWith(SoundScript(), {"--installdir", "C:\\\x1b"}).exitCode, 2);
+}
+
+// Names from the package reach the terminal with their control bytes shown
+// as glyphs, never raw.
+TEST(VlpackCheck, ShowsControlBytesOfThePackageAsGlyphs) {
+  std::string name = "bin\\x";
+  name += '\0';
+  name += "\x1b]0;OWNED\a";
+  const auto run = CheckWith(Replaced(8, {name}));
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_NE(run.out.find("DOS refuses the name"), std::string::npos) << run.out;
+  for (const char c : run.out) EXPECT_TRUE(c == '\n' || static_cast<unsigned char>(c) >= 32) << static_cast<int>(c);
 }
 
 }  // namespace

@@ -53,3 +53,22 @@ TEST(VlpackList, AtADriveRootNamesGetNoSeparatorAndLongOnesShowTheirCut) {
 }
 
 }  // namespace
+
+namespace {
+
+// The run stops at a file whose folder no entry makes: what follows it is
+// never carried out, and is not listed.
+TEST(VlpackList, EndsAtTheStepWhereTheInstallerStops) {
+  test_support::TempDir package, io;
+  package.Write("vlinstal.log", vlpack_test::Lines({"[install info]", "datafile=p.pak", "totalbytes=2",
+                                                    "[install info end]", "[installscript]", "lib\\a.txt", "1",
+                                                    "b.txt", "1", "[installscript end]"}));
+  package.Write("p.pak", "ab");
+  const auto run = vlpack_test::Vlpack(io, {"list", package.Path()});
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_NE(run.out.find("    6  file    \"C:\\APP\\lib\\a.txt\", 1 byte at 0\n"), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find("b.txt"), std::string::npos) << run.out;
+  EXPECT_EQ(run.err, "vlpack list: the installer stops there with \"Can't write to disk !\"; see vlpack check\n");
+}
+
+}  // namespace

@@ -1,0 +1,26 @@
+// libFuzzer target: vlpack check and list on a package made of the input,
+// with the properties of fuzz/check_fuzz_check.h.
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "fuzz/check_fuzz_check.h"
+
+namespace {
+// Larger installations add nothing but time: the copy is the same loop.
+constexpr std::int64_t kMostBytesPerRun = 1 << 20;
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const vlfuzz::RunInput input = vlfuzz::SplitInput(std::string_view(reinterpret_cast<const char*>(data), size));
+  if (vlfuzz::LargestSizes(input.script) > kMostBytesPerRun) return -1;  // not added to the corpus
+  const std::string fault = vlfuzz::CheckPackageInput(input);
+  if (!fault.empty()) {
+    std::fprintf(stderr, "vlpack check: %s\n", fault.c_str());
+    std::abort();
+  }
+  return 0;
+}

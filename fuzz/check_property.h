@@ -1,0 +1,49 @@
+#pragma once
+// The property that ties vlpack check to the installer: check runs the
+// installer's own stages on drives whose writes go nowhere, so its run ends
+// exactly as a real run of the same package on the same drives with the same
+// keys, and check reports the error that says where the run stops exactly
+// when that end is a failure message. Check's other errors are packages the
+// installer completes, but not as their author meant (sizes against the
+// total or the pack, the keyboard as the pack, a file written twice, a name
+// that DOS cuts or that climbs out of the destination, commands without
+// their comma, a trailing space that turns a keyword into a file's name);
+// they never come with a failure of their own.
+
+#include <algorithm>
+#include <string>
+
+#include "installer/run.h"
+#include "installer/run_observer.h"
+#include "vlpack/package_checks.h"
+
+namespace vlfuzz {
+
+// The message a real run stopped with.
+class StopMessage final : public RunObserver {
+ public:
+  void Stopped(const Run& /*run*/, const ShortText& message) override { message_ = message; }
+  const ShortText& Message() const { return message_; }
+
+ private:
+  ShortText message_;
+};
+
+// Empty when the property holds; dry: check's reading of the package, made
+// before the real run on the same drives.
+inline std::string CheckAgreesWithRun(const vlpack::Package& dry, int exitCode, const ShortText& message) {
+  if (dry.end.exitCode != exitCode || !(dry.end.message == message))
+    return "vlpack's run ended with " + std::to_string(dry.end.exitCode) + " \"" + dry.end.message.Str() +
+           "\", the real one with " + std::to_string(exitCode) + " \"" + message.Str() + "\"";
+  if (exitCode != 0 || message.Empty()) return {};  // Ctrl-Break, Esc: no package fault
+  const std::vector<vlpack::Finding> findings = vlpack::FindingsOf(dry, {});
+  const auto stops = std::count_if(findings.begin(), findings.end(), [](const vlpack::Finding& f) { return f.stops; });
+  const bool failed = !(message == "Installation complete !");
+  if (stops > 1) return "vlpack check gives more than one error that stops the run";
+  if (failed != (stops == 1))
+    return failed ? "the run stops with \"" + message.Str() + "\" and vlpack check gives no error for it"
+                  : "the run completes and vlpack check says it stops";
+  return {};
+}
+
+}  // namespace vlfuzz

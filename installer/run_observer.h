@@ -1,0 +1,41 @@
+#pragma once
+// What a run tells whoever watches it, step by step: the package tool learns
+// what the installer will do with a package by running it (on drives whose
+// writes go nowhere) and listening here. Each call comes after its step; a
+// watcher looks at the run and never changes it. Lines count from 1.
+
+#include <cstdint>
+
+#include "common/short_text.h"
+#include "installer/install_info_keys.h"
+#include "installer/script_reading.h"
+#include "installer/user_command.h"
+
+struct Run;
+
+class RunObserver {
+ public:
+  RunObserver() = default;
+  RunObserver(const RunObserver&) = delete;
+  RunObserver& operator=(const RunObserver&) = delete;
+  virtual ~RunObserver() = default;
+
+  // A script line read into ScriptLine, with the line it began on.
+  virtual void LineRead(const Run& /*run*/, int /*line*/) {}
+  // A number read, with the line of its token; refused: this read failed.
+  virtual void NumberRead(const Run& /*run*/, std::int32_t /*number*/, int /*line*/, bool /*refused*/) {}
+  // A search for a section's marker has ended.
+  virtual void MarkerSearched(const Run& /*run*/, const ShortText& /*marker*/, MarkerSearch /*result*/) {}
+  // A line of the install-info section, after the installer took its keys.
+  virtual void InstallInfoLine(const Run& /*run*/, const InstallInfoKeys& /*keys*/) {}
+  // The pack is open (PackFile).
+  virtual void PackOpened(const Run& /*run*/) {}
+  // A directory entry, made or (a failure pending) not.
+  virtual void DirectoryEntry(const Run& /*run*/, const ShortText& /*name*/, bool /*made*/) {}
+  // A file entry written, with its size as read.
+  virtual void FileEntry(const Run& /*run*/, const ShortText& /*name*/, std::int32_t /*size*/) {}
+  // A line of the user script carried out (ScriptLine); done: the command succeeded.
+  virtual void UserLine(const Run& /*run*/, UserCommand /*command*/, bool /*done*/) {}
+  // The run stops with a message.
+  virtual void Stopped(const Run& /*run*/, const ShortText& /*message*/) {}
+};

@@ -1,0 +1,179 @@
+// A run whose writes go nowhere: the folders made, the files written, the
+// renames and the appends are kept as names in memory, and every later call
+// sees them as if they were on the drives, so that the steps of a run fail
+// and succeed as they would for real. Reads still come from the drives.
+//
+// Names are kept by their DOS path (drive and upper-cased names, "." and
+// ".." applied). A folder kept aside holds nothing of the drives; a folder
+// of the drives renamed is seen at its new name without its contents.
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <map>
+#include <unordered_map>
+
+#include "platform/dos_fs_impl.h"
+
+namespace platform {
+
+struct DosFs::DryRun {
+  enum class Kind : std::uint8_t { kGone, kFolder, kFile };
+  std::map<std::string, Kind> kept;          // by key: "C:" and "\NAME" for each name
+  std::unordered_map<int, std::string> open;  // descriptors of /dev/null standing for the files written
+
+  DryRun() = default;
+  DryRun(const DryRun&) = delete;
+  DryRun& operator=(const DryRun&) = delete;
+  ~DryRun() {
+    for (const auto& [fd, key] : open) close(fd);
+  }
+};
+
+// What a DOS name stands for now.
+struct DosFs::DryPlace {
+  enum class Kind : std::uint8_t { kMissing, kFolder, kFile, kOther } kind = Kind::kMissing;
+  Device device = Device::kNone;
+  int drive = 0;
+  bool root = false;
+  bool onDrive = false;  // found on the drives, not among the names kept aside
+  struct stat info {};   // of a file found on the drives
+  std::string key;
+};
+
+void DosFs::DiscardWrites() {
+  if (!dryRun_) dryRun_ = std::make_shared<DryRun>();
+}
+
+bool DosFs::DryOwns(const DosHandle& file) const { return file.fd >= 0 && dryRun_->open.contains(file.fd); }
+
+DosError DosFs::DryLook(std::string_view name, bool followLast, DryPlace& out) {
+  out = DryPlace{};
+  DosPath path;
+  if (const DosError error = ParseDosPath(name, currentDrive_, impl_->currentDirs, path)) return error;
+  if (!impl_->drives.Mapped(path.drive)) return dos::kPathNotFound;
+  out.drive = path.drive;
+  out.device = path.device;
+  out.root = path.names.empty();
+  if (path.device != Device::kNone) return dos::kOk;
+  out.key = std::string{static_cast<char>('A' + path.drive), ':'};
+  bool insideKept = false;  // below a folder kept aside: nothing of the drives is there
+  for (std::size_t i = 0; i < path.names.size(); ++i) {
+    const bool last = i + 1 == path.names.size();
+    out.key += "\\" + DosUpper(path.names[i]);
+    const auto found = dryRun_->kept.find(out.key);
+    if (found == dryRun_->kept.end()) {
+      if (insideKept && !last) return dos::kPathNotFound;
+      continue;
+    }
+    switch (found->second) {
+      case DryRun::Kind::kFolder:
+        insideKept = true;
+        if (last) out.kind = DryPlace::Kind::kFolder;
+        continue;
+      case DryRun::Kind::kFile:
+        if (!last) return dos::kPathNotFound;
+        out.kind = DryPlace::Kind::kFile;
+        return dos::kOk;
+      case DryRun::Kind::kGone:
+        if (!last) return dos::kPathNotFound;
+        return dos::kOk;
+    }
+  }
+  if (insideKept) return dos::kOk;
+  Resolved where;
+  if (const DosError error = impl_->Resolve(currentDrive_, name, followLast, where)) return error;
+  out.onDrive = true;
+  out.info = where.info;
+  if (!where.exists) out.kind = DryPlace::Kind::kMissing;
+  else if (S_ISDIR(where.info.st_mode)) out.kind = DryPlace::Kind::kFolder;
+  else if (S_ISREG(where.info.st_mode)) out.kind = DryPlace::Kind::kFile;
+  else out.kind = DryPlace::Kind::kOther;
+  return dos::kOk;
+}
+
+DosError DosFs::DryMakeDir(std::string_view name) {
+  if (name.empty()) return dos::kPathNotFound;
+  DryPlace place;
+  if (const DosError error = DryLook(name, false, place)) return error;
+  if (place.device != Device::kNone || place.kind != DryPlace::Kind::kMissing) return dos::kAccessDenied;
+  dryRun_->kept[place.key] = DryRun::Kind::kFolder;
+  return dos::kOk;
+}
+
+bool DosFs::DryIsDirectory(std::string_view name) {
+  DryPlace place;
+  return DryLook(name, true, place) == dos::kOk && place.device == Device::kNone &&
+         place.kind == DryPlace::Kind::kFolder;
+}
+
+// Creating (append false) or appending: a file of the drives that the run
+// reads (the script, the pack) is refused as for real.
+DosError DosFs::DryCreate(std::string_view name, bool append, DosHandle& out) {
+  out = DosHandle{};
+  DryPlace place;
+  if (const DosError error = DryLook(name, true, place)) return error;
+  if (place.device != Device::kNone) {
+    OpenConsole(out);  // a device's handle, as for real: the device itself is no file
+    out.device = place.device;
+    return dos::kOk;
+  }
+  if (append && place.kind == DryPlace::Kind::kMissing) return dos::kFileNotFound;
+  if (place.kind == DryPlace::Kind::kFolder || place.kind == DryPlace::Kind::kOther) return dos::kAccessDenied;
+  if (!append && place.onDrive && place.kind == DryPlace::Kind::kFile &&
+      impl_->OpenForReading(place.info.st_dev, place.info.st_ino))
+    return dos::kAccessDenied;
+  const int fd = open("/dev/null", O_RDWR | O_CLOEXEC);
+  if (fd < 0) return dos::kTooManyOpenFiles;
+  if (!append) dryRun_->kept[place.key] = DryRun::Kind::kFile;
+  dryRun_->open[fd] = place.key;
+  out.fd = fd;
+  out.drive = place.drive;
+  out.readable = append;
+  out.writable = true;
+  return dos::kOk;
+}
+
+// The source moves on as if the bytes had been copied.
+DosError DosFs::DryCopy(DosHandle& from, std::uint64_t count, std::uint64_t& copied) {
+  copied = 0;
+  struct stat info {};
+  const off_t at = lseek(from.fd, 0, SEEK_CUR);
+  if (at < 0 || fstat(from.fd, &info) != 0) return dos::kDiskReadError;
+  const std::uint64_t left = info.st_size > at ? static_cast<std::uint64_t>(info.st_size - at) : 0;
+  copied = std::min(count, left);
+  if (lseek(from.fd, at + static_cast<off_t>(copied), SEEK_SET) < 0) return dos::kDiskReadError;
+  return dos::kOk;
+}
+
+DosError DosFs::DryClose(DosHandle& file) {
+  dryRun_->open.erase(file.fd);
+  close(file.fd);
+  file = DosHandle{};
+  return dos::kOk;
+}
+
+DosError DosFs::DryRename(std::string_view oldName, std::string_view newName) {
+  DryPlace from;
+  DryPlace to;
+  if (const DosError error = DryLook(oldName, false, from)) return error;
+  if (const DosError error = DryLook(newName, false, to)) return error;
+  if (from.drive != to.drive) return dos::kNotSameDevice;
+  if (from.device != Device::kNone || to.device != Device::kNone || from.root || to.root) return dos::kAccessDenied;
+  if (from.kind == DryPlace::Kind::kMissing) return dos::kFileNotFound;
+  if (to.kind != DryPlace::Kind::kMissing) return dos::kAccessDenied;
+  auto& kept = dryRun_->kept;
+  // What lies below a folder kept aside moves with it; never into itself.
+  const std::string below = from.key + "\\";
+  if (to.key.starts_with(below)) return dos::kAccessDenied;
+  for (auto it = kept.lower_bound(below); it != kept.end() && it->first.starts_with(below);) {
+    kept[to.key + it->first.substr(from.key.size())] = it->second;
+    it = kept.erase(it);
+  }
+  kept[to.key] = from.kind == DryPlace::Kind::kFolder ? DryRun::Kind::kFolder : DryRun::Kind::kFile;
+  kept[from.key] = DryRun::Kind::kGone;
+  return dos::kOk;
+}
+
+}  // namespace platform
