@@ -83,7 +83,6 @@ class DosFs {
   // and no length limit of a current directory applies.
   bool IsDirectory(std::string_view name);
   DosError SelectDrive(char letter);          // 15 when unmapped
-  int CurrentDrive() const { return currentDrive_; }
   // "X:\path" with no trailing backslash; "X:\" for the root.
   std::string CurrentDir() const;
 
@@ -93,9 +92,12 @@ class DosFs {
   // The host path a DOS name resolves to (for tests and tools); nothing when it fails.
   std::optional<std::string> HostPath(std::string_view name);
 
+  // The inside, named here so that the files of the platform layer that
+  // make it up can reach it; defined in dos_fs_impl.h.
+  struct Impl;
+
  private:
   DosFs() = default;
-  struct Impl;
   std::unique_ptr<Impl> impl_;
   ConsoleDevice* console_ = nullptr;
   int currentDrive_ = 2;

@@ -8,13 +8,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/confined_open.h"
 #include "platform/cp437.h"
 #include "platform/dos_fs_impl.h"
+#include "platform/real_path.h"
 
 namespace platform {
 namespace {
-
-constexpr std::size_t kLongestDosDir = 127;
 
 std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
@@ -43,12 +43,20 @@ std::optional<std::vector<std::string>> DosNamesOf(const std::string& rest, cons
     names.push_back(*dos);
     start = end + 1;
   }
-  if (length > kLongestDosDir) {
+  if (length > kDirNameLength) {
     error = "the current directory " + Quoted(hostCwd) + " is longer than DOS allows (" + std::to_string(length) +
-            " of 127 characters)";
+            " of " + std::to_string(kDirNameLength) + " characters)";
     return std::nullopt;
   }
   return names;
+}
+
+// VLINSTAL_RESOLVE=walk: every name by the descriptor walk, as where the
+// kernel lacks the confined lookup (for testing that way, and as a way out
+// should a host's confined lookup misbehave).
+bool WalkForced() {
+  const char* setting = std::getenv("VLINSTAL_RESOLVE");
+  return setting != nullptr && std::string_view(setting) == "walk";
 }
 
 }  // namespace
@@ -58,7 +66,7 @@ std::unique_ptr<DosFs> DosFs::Start(DriveTable drives, const std::string& hostCw
   fs->impl_ = std::make_unique<Impl>();
   Impl& impl = *fs->impl_;
   impl.drives = std::move(drives);
-  for (std::size_t drive = 0; drive < 26; ++drive) {
+  for (std::size_t drive = 0; drive < static_cast<std::size_t>(kDriveCount); ++drive) {
     const std::string& folder = impl.drives.folders[drive];
     if (folder.empty()) continue;
     impl.roots[drive] = UniqueFd(open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
@@ -68,13 +76,13 @@ std::unique_ptr<DosFs> DosFs::Start(DriveTable drives, const std::string& hostCw
       return nullptr;
     }
   }
-  const std::unique_ptr<char, decltype(&std::free)> real(realpath(hostCwd.c_str(), nullptr), &std::free);
+  const auto real = RealPath(hostCwd);
   if (!real) {
     error = "the current directory " + Quoted(hostCwd) + " cannot be found (" + std::strerror(errno) + ")";
     return nullptr;
   }
   std::string rest;
-  const int drive = impl.drives.DriveHolding(real.get(), rest);
+  const int drive = impl.drives.DriveHolding(*real, rest);
   if (drive < 0) {
     error = "the current directory " + Quoted(hostCwd) + " lies on no drive of the drive table";
     return nullptr;
@@ -83,6 +91,7 @@ std::unique_ptr<DosFs> DosFs::Start(DriveTable drives, const std::string& hostCw
   if (!names) return nullptr;
   impl.currentDirs[static_cast<std::size_t>(drive)] = std::move(*names);
   fs->currentDrive_ = drive;
+  impl.kernelLookup = !WalkForced() && ConfinedLookupOffered(impl.roots[static_cast<std::size_t>(drive)].Get());
   return fs;
 }
 
@@ -110,9 +119,9 @@ DosError DosFs::SelectDrive(char letter) {
 
 std::optional<std::string> DosFs::HostPath(std::string_view name) {
   Resolved where;
-  if (impl_->Resolve(currentDrive_, name, true, where) != dos::kOk || where.device != Device::kNone)
+  if (impl_->Resolve(currentDrive_, name, Lookup{}, where) != dos::kOk || where.device != Device::kNone)
     return std::nullopt;
-  return where.HostPath();
+  return where.path;
 }
 
 }  // namespace platform

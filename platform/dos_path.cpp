@@ -12,7 +12,7 @@ bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 // Splits at separators, applying '.' and '..' onto names.
-void ApplyNames(std::string_view rest, std::vector<std::string>& names) {
+void ApplyNames(std::string_view rest, std::vector<std::string_view>& names) {
   std::size_t start = 0;
   while (start <= rest.size()) {
     std::size_t end = start;
@@ -56,7 +56,8 @@ Device DeviceNamed(std::string_view name) {
 }
 
 DosError ParseDosPath(std::string_view text, int currentDrive, const CurrentDirs& currentDirs, DosPath& out) {
-  out = DosPath{};
+  out.names.clear();
+  out.device = Device::kNone;
   out.drive = currentDrive;
   if (text.size() >= 2 && text[1] == ':') {
     if (!IsLetter(text[0])) return dos::kPathNotFound;
@@ -73,8 +74,10 @@ DosError ParseDosPath(std::string_view text, int currentDrive, const CurrentDirs
   }
   if (text.find(':') != std::string_view::npos) return dos::kPathNotFound;
 
-  if (text.empty() || !IsSeparator(text.front()))
-    out.names = currentDirs[static_cast<std::size_t>(out.drive)];
+  if (text.empty() || !IsSeparator(text.front())) {
+    const auto& current = currentDirs[static_cast<std::size_t>(out.drive)];
+    out.names.assign(current.begin(), current.end());
+  }
   ApplyNames(text, out.names);
 
   const std::size_t lastStart = text.find_last_of("\\/") == std::string_view::npos ? 0 : text.find_last_of("\\/") + 1;

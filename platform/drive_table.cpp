@@ -8,22 +8,24 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/real_path.h"
+
 namespace platform {
 namespace {
 
 // The folder with symbolic links resolved, or nothing with the host's reason.
 std::optional<std::string> RealFolder(const std::string& path, std::string& reason) {
-  const std::unique_ptr<char, decltype(&std::free)> real(realpath(path.c_str(), nullptr), &std::free);
+  auto real = RealPath(path);
   if (!real) {
     reason = std::strerror(errno);
     return std::nullopt;
   }
   struct stat info {};
-  if (stat(real.get(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+  if (stat(real->c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
     reason = "not a directory";
     return std::nullopt;
   }
-  return std::string(real.get());
+  return real;
 }
 
 std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
@@ -92,7 +94,7 @@ std::optional<DriveTable> DriveTable::Parse(const char* setting, const std::stri
 int DriveTable::DriveHolding(std::string_view hostPath, std::string& rest) const {
   int best = -1;
   std::size_t bestLength = 0;
-  for (int drive = 0; drive < 26; ++drive) {
+  for (int drive = 0; drive < kDriveCount; ++drive) {
     const std::string& folder = folders[static_cast<std::size_t>(drive)];
     if (folder.empty() || hostPath.substr(0, folder.size()) != folder) continue;
     const bool boundary = folder == "/" || hostPath.size() == folder.size() || hostPath[folder.size()] == '/';

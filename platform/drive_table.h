@@ -7,15 +7,17 @@
 #include <string>
 #include <string_view>
 
+#include "platform/dos_limits.h"
+
 namespace platform {
 
 struct DriveTable {
   // Index 0 is A:, 25 is Z:. An empty string is an unmapped drive. Mapped
   // folders are absolute, with symbolic links resolved and no trailing slash
   // (except the root "/").
-  std::array<std::string, 26> folders;
+  std::array<std::string, kDriveCount> folders;
 
-  bool Mapped(int drive) const { return drive >= 0 && drive < 26 && !folders[static_cast<std::size_t>(drive)].empty(); }
+  bool Mapped(int drive) const { return drive >= 0 && drive < kDriveCount && !folders[static_cast<std::size_t>(drive)].empty(); }
 
   // Parses "C=/srv/dos/c;D=/media/cd" (letters in either case, ';' between
   // entries, relative folders taken from hostCwd). A null setting maps C: to
