@@ -48,7 +48,7 @@ def calls(prefix, argv, paths, **options):
     out = os.path.join(paths.run + "-strace.txt")
     run(["strace", "-f", "-c", "-o", out] + argv, paths, **options)
     total = [line for line in open(out) if line.rstrip().endswith("total")]
-    return int(total[-1].split()[2]) if total else -1
+    return int(total[-1].split()[3]) if total else -1
 
 
 def instructions(argv, paths, env=None, **options):

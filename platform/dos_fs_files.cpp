@@ -204,7 +204,7 @@ DosError DosFs::Close(DosHandle& file) {
   DosError error = dos::kOk;
   if (file.fd >= 0) {
     // A stale copy of a closed handle must not close a descriptor reused since.
-    if (impl_->open.erase(file.fd) == 0) {
+    if (!impl_->Untrack(file.fd)) {
       file = DosHandle{};
       return dos::kFileNotOpen;
     }

@@ -20,7 +20,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -92,11 +91,12 @@ struct DosFs::Impl {
   NameCache names;
   bool kernelLookup = true;  // the kernel's confined lookup is offered and not switched off
   struct OpenFile {
+    bool open = false;
     dev_t dev = 0;
     ino_t ino = 0;
     bool reader = false;  // opened for reading only (the script, the pack)
   };
-  std::unordered_map<int, OpenFile> open;
+  std::vector<OpenFile> open;  // by descriptor
   std::bitset<kDriveCount> changed;  // drives written to since the last flush
   std::unique_ptr<std::uint8_t[]> copyBuffer;  // one for the whole run, made at the first copy that needs it
 
@@ -134,6 +134,8 @@ struct DosFs::Impl {
   // Remembers a host descriptor this DosFs opened (info: its fstat, needed
   // for readers), for Create's check and for closing at the end of the run.
   void Track(int fd, const struct stat& info, bool reader);
+  // Forgets a descriptor on its close; false when this DosFs did not open it.
+  bool Untrack(int fd);
   bool OpenForReading(dev_t dev, ino_t ino) const;
 
   // The last folder part of a path resolved in kernel mode, kept while the

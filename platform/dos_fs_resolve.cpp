@@ -221,13 +221,21 @@ int DosFs::Impl::OpenName(const Resolved& where, int flags, unsigned mode) {
 }
 
 void DosFs::Impl::Track(int fd, const struct stat& info, bool reader) {
-  open[fd] = OpenFile{info.st_dev, info.st_ino, reader};
+  const auto index = static_cast<std::size_t>(fd);
+  if (index >= open.size()) open.resize(index + 1);
+  open[index] = OpenFile{true, info.st_dev, info.st_ino, reader};
+}
+
+bool DosFs::Impl::Untrack(int fd) {
+  const auto index = static_cast<std::size_t>(fd);
+  if (fd < 0 || index >= open.size() || !open[index].open) return false;
+  open[index].open = false;
+  return true;
 }
 
 bool DosFs::Impl::OpenForReading(dev_t dev, ino_t ino) const {
-  for (const auto& [fd, file] : open)
-    if (file.reader && file.dev == dev && file.ino == ino) return true;
-  return false;
+  return std::any_of(open.begin(), open.end(),
+                     [&](const OpenFile& file) { return file.open && file.reader && file.dev == dev && file.ino == ino; });
 }
 
 }  // namespace platform

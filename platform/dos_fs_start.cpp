@@ -97,7 +97,8 @@ std::unique_ptr<DosFs> DosFs::Start(DriveTable drives, const std::string& hostCw
 
 DosFs::~DosFs() {
   if (!impl_) return;
-  for (const auto& [fd, file] : impl_->open) close(fd);
+  for (std::size_t fd = 0; fd < impl_->open.size(); ++fd)
+    if (impl_->open[fd].open) close(static_cast<int>(fd));
 }
 
 std::string DosFs::CurrentDir() const {

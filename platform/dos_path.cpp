@@ -30,9 +30,17 @@ void ApplyNames(std::string_view rest, std::vector<std::string_view>& names) {
 }  // namespace
 
 bool RefusedInName(std::uint8_t byte) {
-  if (byte < 32) return true;
-  constexpr std::string_view kRefused = "*?<>|\"";
-  return kRefused.find(static_cast<char>(byte)) != std::string_view::npos;
+  switch (byte) {
+    case '*':
+    case '?':
+    case '<':
+    case '>':
+    case '|':
+    case '"':
+      return true;
+    default:
+      return byte < 32;
+  }
 }
 
 std::string DosUpper(std::string_view name) {
@@ -42,7 +50,9 @@ std::string DosUpper(std::string_view name) {
 }
 
 Device DeviceNamed(std::string_view name) {
-  const std::string base = DosUpper(name.substr(0, name.find('.')));
+  const std::string_view beforeDot = name.substr(0, name.find('.'));
+  if (beforeDot.size() < 3 || beforeDot.size() > 4) return Device::kNone;  // no device has a longer or shorter name
+  const std::string base = DosUpper(beforeDot);
   if (base == "NUL") return Device::kNul;
   if (base == "CON") return Device::kCon;
   if (base == "AUX") return Device::kAux;
@@ -80,8 +90,8 @@ DosError ParseDosPath(std::string_view text, int currentDrive, const CurrentDirs
   }
   ApplyNames(text, out.names);
 
-  const std::size_t lastStart = text.find_last_of("\\/") == std::string_view::npos ? 0 : text.find_last_of("\\/") + 1;
-  const std::string_view lastPiece = text.substr(lastStart);
+  const std::size_t lastSeparator = text.find_last_of("\\/");
+  const std::string_view lastPiece = text.substr(lastSeparator == std::string_view::npos ? 0 : lastSeparator + 1);
   if (lastPiece != "." && lastPiece != "..") out.device = DeviceNamed(lastPiece);
   if (lastPiece.empty()) out.device = Device::kNone;
   if (closingColon && out.device == Device::kNone) return dos::kPathNotFound;
