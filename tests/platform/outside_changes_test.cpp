@@ -121,3 +121,25 @@ TEST_P(Listings, AFolderTheRunRenamedIsFoundUnderItsNewName) {
 
 }  // namespace
 }  // namespace dos_fs_test
+
+namespace dos_fs_test {
+namespace {
+
+// Names another program makes in a folder already listed: an exclusive
+// create that meets one takes the existing file (cut and rewritten), and a
+// file to be read that the listing lacks is looked for in a new listing.
+TEST_P(Listings, NamesMadeOutsideAfterTheListingAreFound) {
+  Drives drives;
+  drives.temp.MakeDirs("c/A");
+  platform::DosFs& dos = drives.Fs();
+  ASSERT_EQ(WriteAll(dos, "C:\\A\\FIRST.TXT", "1"), dos::kOk);
+  drives.temp.Write("c/A/LATE.TXT", "made outside");
+  drives.temp.Write("c/A/READ.TXT", "read me");
+  EXPECT_EQ(WriteAll(dos, "C:\\A\\LATE.TXT", "new"), dos::kOk);
+  EXPECT_EQ(drives.temp.Read("c/A/LATE.TXT"), "new");
+  EXPECT_EQ(ReadAll(dos, "C:\\A\\read.txt"), "read me");
+  EXPECT_EQ(ReadAll(dos, "C:\\A\\NONE.TXT"), "error 2");
+}
+
+}  // namespace
+}  // namespace dos_fs_test
