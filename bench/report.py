@@ -53,6 +53,8 @@ def goals(all_timings, shapes, reference, installer):
         per = {n: median(all_timings[n][installer]) / names[n].files * 1e6 for n in ("small", "flat")}
         # Within the runs' own scatter: a few per cent either way is the same cost.
         verdict = "PASS" if per["flat"] <= per["small"] * 1.05 else "MISS"
+        plain = {n: median(all_timings[n][PLAIN]) / names[n].files * 1e6 for n in ("small", "flat")}
         lines.append(f"{verdict}  one folder {per['flat']:.1f} µs per file against {per['small']:.1f} µs "
-                     "in 200 folders (goal: no slower, 5 % for noise)")
+                     f"in 200 folders (goal: no slower, 5 % for noise; the plain copy: {plain['flat']:.1f} "
+                     f"against {plain['small']:.1f} µs)")
     return lines

@@ -17,7 +17,7 @@ namespace {
 constexpr std::size_t kCopyBuffer = std::size_t{256} << 10;
 // What the kernel's file-to-file copy moves in one call.
 constexpr std::size_t kKernelChunk = std::size_t{8} << 20;
-// Below this a copy is too short for the split pages below to matter.
+// Below this a copy goes through the buffer, whatever the pages.
 constexpr std::uint64_t kPagesMatter = std::uint64_t{1} << 16;
 // Files this large start the disk's write-back of each block just written:
 // the flush at the end of the transfer then finds most of it on its way.
@@ -45,23 +45,22 @@ struct CopyPlan {
   bool writeBehind = false;  // start the write-back of every block written
 };
 
-// The kernel moves the bytes itself where both ends are files and the two
-// stand at the same place within a page. When they do not, the kernel's copy
-// splits every page it moves in two, and that costs more than a copy through
-// a buffer, in the copy and again when the data is flushed to the disk (the
-// pack holds its files back to back, so most of them start somewhere inside
-// a page).
+// The kernel moves the bytes itself where both ends are files, the copy is
+// large and the two stand at the same place within a page. When they do
+// not, the kernel's copy splits every page it moves in two, and that costs
+// more than a copy through a buffer, in the copy and again when the data is
+// flushed to the disk (the pack holds its files back to back, so most of
+// them start somewhere inside a page); and for a small file a read and a
+// write cost less than the kernel's copy sets up.
 CopyPlan PlanCopy(const DosHandle& from, const DosHandle& to, std::uint64_t count) {
   CopyPlan plan;
-  if (to.IsDevice()) return plan;
-  plan.kernelCopy = !from.IsDevice();
-  if (count < kPagesMatter) return plan;
+  if (to.IsDevice() || count < kPagesMatter) return plan;
   plan.target = lseek(to.fd, 0, SEEK_CUR);
   plan.writeBehind = plan.target >= 0 && static_cast<std::uint64_t>(plan.target) + count >= kWriteBehind;
-  if (!plan.kernelCopy) return plan;
+  if (from.IsDevice() || plan.target < 0) return plan;
   const off_t source = lseek(from.fd, 0, SEEK_CUR);
   const long page = sysconf(_SC_PAGESIZE);
-  plan.kernelCopy = source < 0 || plan.target < 0 || page <= 0 || (source - plan.target) % page == 0;
+  plan.kernelCopy = source >= 0 && page > 0 && (source - plan.target) % page == 0;
   return plan;
 }
 
