@@ -83,3 +83,5 @@ clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) fuzz-out
 
 bench: build ; @scripts/ensure-deps time && python3 bench/bench.py --build "$(BUILD)"
+# Host calls and instructions per file (strace, valgrind): load-independent.
+bench-counts: build ; @scripts/ensure-deps counts && python3 bench/counts.py --build "$(BUILD)"

@@ -113,8 +113,18 @@ std::int64_t RoundQuotient(std::int64_t numerator, std::int64_t denominator) {
 
 std::int64_t RoundScaledQuotient(std::int32_t numerator, std::int32_t denominator, std::int32_t factor) {
   if (denominator == 0) return 0;
+  // The progress bar asks the same (1 of the total, before every file) again
+  // and again: the last answer is kept, one per thread.
+  struct Last {
+    std::int32_t numerator, denominator, factor;
+    std::int64_t result;
+  };
+  thread_local Last last{0, 0, 0, 0};
+  if (last.denominator != 0 && last.numerator == numerator && last.denominator == denominator && last.factor == factor)
+    return last.result;
   Real q = Divide(Magnitude(numerator), Magnitude(denominator));
   Multiply(q, Magnitude(factor));
   q.negative = ((numerator < 0) != (denominator < 0)) != (factor < 0);
-  return ToWhole(q);
+  last = Last{numerator, denominator, factor, ToWhole(q)};
+  return last.result;
 }

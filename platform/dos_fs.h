@@ -106,9 +106,12 @@ class DosFs {
   // drives. For a tool that learns what a run would do by running it.
   void DiscardWrites();
 
+  // The inside, named here so that the files of the platform layer that
+  // make it up can reach it; defined in dos_fs_impl.h.
+  struct Impl;
+
  private:
   DosFs() = default;
-  struct Impl;
   std::unique_ptr<Impl> impl_;
   // The writes kept aside (dos_fs_dry_run.cpp); empty while writes are real.
   struct DryRun;

@@ -15,6 +15,7 @@
 #include <unordered_map>
 
 #include "platform/dos_fs_impl.h"
+#include "platform/drive_letters.h"
 
 namespace platform {
 
@@ -57,7 +58,7 @@ DosError DosFs::DryLook(std::string_view name, bool followLast, DryPlace& out) {
   out.device = path.device;
   out.root = path.names.empty();
   if (path.device != Device::kNone) return dos::kOk;
-  out.key = std::string{static_cast<char>('A' + path.drive), ':'};
+  out.key = std::string{LetterOfDrive(path.drive), ':'};
   bool insideKept = false;  // below a folder kept aside: nothing of the drives is there
   for (std::size_t i = 0; i < path.names.size(); ++i) {
     const bool last = i + 1 == path.names.size();
@@ -83,12 +84,17 @@ DosError DosFs::DryLook(std::string_view name, bool followLast, DryPlace& out) {
   }
   if (insideKept) return dos::kOk;
   Resolved where;
-  if (const DosError error = impl_->Resolve(currentDrive_, name, followLast, where)) return error;
+  if (const DosError error = impl_->Resolve(currentDrive_, name, Lookup{.followLast = followLast}, where)) return error;
   out.onDrive = true;
-  out.info = where.info;
-  if (!where.exists) out.kind = DryPlace::Kind::kMissing;
-  else if (S_ISDIR(where.info.st_mode)) out.kind = DryPlace::Kind::kFolder;
-  else if (S_ISREG(where.info.st_mode)) out.kind = DryPlace::Kind::kFile;
+  if (!where.exists) {
+    out.kind = DryPlace::Kind::kMissing;
+    return dos::kOk;
+  }
+  // Looked at through a descriptor of its own, never past the drive.
+  const UniqueFd found(Impl::OpenName(where, O_PATH));
+  if (!found.Valid() || fstat(found.Get(), &out.info) != 0) out.kind = DryPlace::Kind::kOther;
+  else if (S_ISDIR(out.info.st_mode)) out.kind = DryPlace::Kind::kFolder;
+  else if (S_ISREG(out.info.st_mode)) out.kind = DryPlace::Kind::kFile;
   else out.kind = DryPlace::Kind::kOther;
   return dos::kOk;
 }

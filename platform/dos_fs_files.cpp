@@ -29,40 +29,92 @@ DosHandle DeviceHandle(Device device) {
   return handle;
 }
 
+// A regular file opened on the host, and the drive that holds it.
+struct Opened {
+  int fd = -1;
+  struct stat info {};
+  int drive = 0;
+};
+
 // Opens the last name of a resolved path; a named pipe or device node on the
 // host must never block the open, so O_NONBLOCK is dropped only once the file
-// is known to be a regular one.
-DosError OpenRegular(const Resolved& where, int flags, int& fd, struct stat& info) {
-  fd = openat(where.folder.Get(), where.leaf.c_str(), flags | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0666);
-  if (fd < 0) return DosErrorFromHost(errno, dos::kAccessDenied);
-  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    close(fd);
-    fd = -1;
+// is known to be a regular one. reason: the host's errno when the open failed.
+DosError OpenRegular(const Resolved& where, int flags, Opened& file, int& reason) {
+  file.fd = DosFs::Impl::OpenName(where, flags | O_NONBLOCK, 0666);
+  if (file.fd < 0) {
+    reason = errno;
+    return DosErrorFromHost(errno, dos::kAccessDenied);
+  }
+  if (fstat(file.fd, &file.info) != 0 || !S_ISREG(file.info.st_mode)) {
+    close(file.fd);
+    file.fd = -1;
     return dos::kAccessDenied;
   }
-  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  fcntl(file.fd, F_SETFL, fcntl(file.fd, F_GETFL) & ~O_NONBLOCK);
+  file.drive = where.hostDrive;
   return dos::kOk;
 }
 
+bool MayBeRegular(const Resolved& where) { return where.kind == Kind::kFile || where.kind == Kind::kUnknown; }
+
 // Makes a file that is not there yet. Made with O_EXCL, it is a new, empty,
 // regular file of this run: its kind needs no asking, and it is none of the
-// files the run reads. False when the name turned up meanwhile (EEXIST), or
-// when the folder refuses: fd is then -1 and the usual open decides.
-bool CreateNew(const Resolved& where, int& fd) {
-  fd = openat(where.folder.Get(), where.leaf.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-  return fd >= 0;
+// files the run reads. EEXIST (the name turned up meanwhile) sends the
+// caller round again, to the branch below.
+DosError CreateNew(DosFs::Impl& impl, Resolved& where, DosHandle& out, int& reason) {
+  const int fd = DosFs::Impl::OpenName(where, O_WRONLY | O_CREAT | O_EXCL, 0666);
+  if (fd < 0) {
+    reason = errno;
+    return DosErrorFromHost(errno, dos::kAccessDenied);
+  }
+  if (NameCache::Folder* table = impl.TableOf(where))
+    impl.names.Added(*table, std::move(where.leafKey), where.Leaf(), Kind::kFile);
+  impl.changed.set(static_cast<std::size_t>(where.hostDrive));
+  impl.Track(fd, {}, false);
+  out.fd = fd;
+  out.drive = where.hostDrive;
+  out.writable = true;
+  return dos::kOk;
 }
 
 // A file with other names (hard links, maybe outside the drives) keeps its
-// bytes under them: the open descriptor is dropped, the name removed and made
-// anew, exclusively, as a file of its own.
-DosError MakeOwnFile(const Resolved& where, NameCache& names, int& fd) {
-  close(fd);
-  fd = -1;
-  if (unlinkat(where.folder.Get(), where.leaf.c_str(), 0) != 0) return DosErrorFromHost(errno, dos::kAccessDenied);
-  names.Removed(where.folder.Get(), where.leaf);
-  if (!CreateNew(where, fd)) return DosErrorFromHost(errno, dos::kAccessDenied);
-  names.Added(where.folder.Get(), where.leaf);
+// bytes under them: the name is removed and made anew, exclusively, as a file
+// of its own.
+DosError MakeOwnFile(DosFs::Impl& impl, Resolved& where, DosHandle& out, int& reason) {
+  const int folder = impl.FolderOf(where);
+  if (folder < 0 || unlinkat(folder, where.Leaf(), 0) != 0) {
+    reason = errno;
+    return DosErrorFromHost(errno, dos::kAccessDenied);
+  }
+  if (NameCache::Folder* table = impl.TableOf(where)) impl.names.Removed(*table, where.Leaf());
+  return CreateNew(impl, where, out, reason);
+}
+
+// The target exists: a regular file is opened without truncating, so that a
+// file this run is reading (the script, the pack) comes through untouched,
+// and cut to 0 once it is known to be none of them.
+DosError CreateOverExisting(DosFs::Impl& impl, Resolved& where, DosHandle& out, int& reason) {
+  if (!MayBeRegular(where)) return dos::kAccessDenied;
+  Opened file;
+  if (const DosError error = OpenRegular(where, O_WRONLY | O_CREAT, file, reason)) return error;
+  impl.changed.set(static_cast<std::size_t>(file.drive));
+  if (impl.OpenForReading(file.info.st_dev, file.info.st_ino)) {
+    close(file.fd);
+    return dos::kAccessDenied;
+  }
+  if (file.info.st_nlink > 1) {
+    close(file.fd);
+    return MakeOwnFile(impl, where, out, reason);
+  }
+  if (file.info.st_size != 0 && ftruncate(file.fd, 0) != 0) {
+    const int failure = errno;
+    close(file.fd);
+    return DosErrorFromHost(failure, dos::kAccessDenied);
+  }
+  impl.Track(file.fd, file.info, false);
+  out.fd = file.fd;
+  out.drive = file.drive;
+  out.writable = true;
   return dos::kOk;
 }
 
@@ -107,18 +159,27 @@ DosError LockWhole(int fd, DosFs& fs) {
   }
 }
 
-// Opens a name that must already be there: a device fills out and leaves fd
-// at -1; a regular file is opened with flags; anything else is refused.
-DosError OpenExisting(const Resolved& where, int flags, int& fd, struct stat& info, DosHandle& out) {
+// Opens a name that must already be there: a device fills out and leaves
+// file.fd at -1; a regular file is opened with flags; anything else is refused.
+DosError OpenExisting(DosFs::Impl& impl, int currentDrive, std::string_view name, int flags, Opened& file,
+                      DosHandle& out) {
   out = DosHandle{};
-  fd = -1;
-  if (where.device != Device::kNone) {
-    out = DeviceHandle(where.device);
-    return dos::kOk;
+  DosFs::Impl::Attempt attempt;
+  for (;;) {
+    Resolved where;
+    if (const DosError error = impl.Resolve(currentDrive, name, attempt.For(Lookup{.mustExist = true}), where))
+      return error;
+    if (where.device != Device::kNone) {
+      out = DeviceHandle(where.device);
+      return dos::kOk;
+    }
+    if (!where.exists) return dos::kFileNotFound;
+    if (!MayBeRegular(where)) return dos::kAccessDenied;
+    int reason = 0;
+    const DosError result = OpenRegular(where, flags, file, reason);
+    if (reason != 0 && impl.TryAgain(reason, where, attempt)) continue;
+    return result;
   }
-  if (!where.exists) return dos::kFileNotFound;
-  if (!S_ISREG(where.info.st_mode)) return dos::kAccessDenied;
-  return OpenRegular(where, flags, fd, info);
 }
 
 }  // namespace
@@ -129,16 +190,12 @@ DosError DosFs::OpenConsole(DosHandle& out) {
 }
 
 DosError DosFs::OpenRead(std::string_view name, DosHandle& out) {
-  out = DosHandle{};
-  Resolved where;
-  if (const DosError error = impl_->Resolve(currentDrive_, name, true, where)) return error;
-  int fd = -1;
-  struct stat info {};
-  if (const DosError error = OpenExisting(where, O_RDONLY, fd, info, out)) return error;
-  if (fd < 0) return dos::kOk;  // a device
-  impl_->Track(fd, info, true);
-  out.fd = fd;
-  out.drive = where.hostDrive;
+  Opened file;
+  if (const DosError error = OpenExisting(*impl_, currentDrive_, name, O_RDONLY, file, out)) return error;
+  if (file.fd < 0) return dos::kOk;  // a device
+  impl_->Track(file.fd, file.info, true);
+  out.fd = file.fd;
+  out.drive = file.drive;
   out.readable = true;
   return dos::kOk;
 }
@@ -146,56 +203,31 @@ DosError DosFs::OpenRead(std::string_view name, DosHandle& out) {
 DosError DosFs::Create(std::string_view name, DosHandle& out) {
   if (dryRun_) return DryCreate(name, false, out);
   out = DosHandle{};
-  Resolved where;
-  if (const DosError error = impl_->Resolve(currentDrive_, name, true, where)) return error;
-  if (where.device != Device::kNone) {
-    out = DeviceHandle(where.device);
-    return dos::kOk;
+  Impl::Attempt attempt;
+  for (;;) {
+    Resolved where;
+    if (const DosError error = impl_->Resolve(currentDrive_, name, attempt.For(Lookup{}), where)) return error;
+    if (where.device != Device::kNone) {
+      out = DeviceHandle(where.device);
+      return dos::kOk;
+    }
+    int reason = 0;
+    const DosError result = where.exists ? CreateOverExisting(*impl_, where, out, reason)
+                                         : CreateNew(*impl_, where, out, reason);
+    if (reason != 0 && impl_->TryAgain(reason, where, attempt)) continue;
+    return result;
   }
-  if (where.exists && !S_ISREG(where.info.st_mode)) return dos::kAccessDenied;
-  int fd = -1;
-  struct stat info {};
-  bool made = !where.exists && CreateNew(where, fd);
-  if (!made) {
-    if (const DosError error = OpenRegular(where, O_WRONLY | O_CREAT, fd, info)) return error;
-  }
-  if (!where.exists) impl_->names.Added(where.folder.Get(), where.leaf);
-  impl_->changed.set(static_cast<std::size_t>(where.hostDrive));
-  // Opened without truncating: a file this run is reading (the script, the
-  // pack) must come through untouched. A file just made is neither.
-  if (!made && impl_->OpenForReading(info.st_dev, info.st_ino)) {
-    close(fd);
-    return dos::kAccessDenied;
-  }
-  if (!made && info.st_nlink > 1) {
-    if (const DosError error = MakeOwnFile(where, impl_->names, fd)) return error;
-    made = true;
-    info = {};
-  }
-  if (!made && info.st_size != 0 && ftruncate(fd, 0) != 0) {
-    const int reason = errno;
-    close(fd);
-    return DosErrorFromHost(reason, dos::kAccessDenied);
-  }
-  impl_->Track(fd, info, false);
-  out.fd = fd;
-  out.drive = where.hostDrive;
-  out.writable = true;
-  return dos::kOk;
 }
 
 DosError DosFs::OpenAppend(std::string_view name, DosHandle& out) {
   if (dryRun_) return DryCreate(name, true, out);
-  out = DosHandle{};
-  Resolved where;
-  if (const DosError error = impl_->Resolve(currentDrive_, name, true, where)) return error;
-  int fd = -1;
-  struct stat info {};
-  if (const DosError error = OpenExisting(where, O_RDWR, fd, info, out)) return error;
+  Opened file;
+  if (const DosError error = OpenExisting(*impl_, currentDrive_, name, O_RDWR, file, out)) return error;
+  const int fd = file.fd;
   if (fd < 0) return dos::kOk;  // a device: no end mark to cut
   // A file with other names (hard links, maybe outside the drives) is not
   // written through this one.
-  if (info.st_nlink > 1) {
+  if (file.info.st_nlink > 1) {
     close(fd);
     return dos::kAccessDenied;
   }
@@ -204,17 +236,17 @@ DosError DosFs::OpenAppend(std::string_view name, DosHandle& out) {
   DosError error = LockWhole(fd, *this);
   bool cut = false;
   if (error == dos::kOk) error = CutAtEndMark(fd, cut);
-  if (cut) impl_->changed.set(static_cast<std::size_t>(where.hostDrive));
+  if (cut) impl_->changed.set(static_cast<std::size_t>(file.drive));
   const off_t length = error == dos::kOk ? lseek(fd, 0, SEEK_END) : -1;
   if (error == dos::kOk && length < 0) error = DosErrorFromHost(errno, dos::kAccessDenied);
   if (error != dos::kOk) {
     close(fd);
     return error;
   }
-  impl_->Track(fd, info, false);
-  impl_->open[fd].appendedFrom = length;
+  impl_->Track(fd, file.info, false);
+  impl_->open[static_cast<std::size_t>(fd)].appendedFrom = length;
   out.fd = fd;
-  out.drive = where.hostDrive;
+  out.drive = file.drive;
   out.readable = true;
   out.writable = true;
   return dos::kOk;
@@ -226,7 +258,7 @@ DosError DosFs::Close(DosHandle& file) {
   DosError error = dos::kOk;
   if (file.fd >= 0) {
     // A stale copy of a closed handle must not close a descriptor reused since.
-    if (impl_->open.erase(file.fd) == 0) {
+    if (!impl_->Untrack(file.fd)) {
       file = DosHandle{};
       return dos::kFileNotOpen;
     }

@@ -1,22 +1,31 @@
 #pragma once
 // The inside of DosFs, shared by its files: the drives' root folders, the
-// emulated current directories, the open files, and the walk from a DOS path
-// to a host folder descriptor and name. Every step of that walk is taken
-// relative to a folder descriptor with links never followed by the host, so
-// no DOS path can lead outside the mapped folders.
+// emulated current directories, the open files, the name tables, and the
+// way from a DOS path to a host name.
+//
+// A name is resolved in one of two ways. Normally its host spelling comes
+// from the name tables and the kernel opens the whole path below the
+// drive's root in one confined lookup (confined_open.h), so every step is
+// checked by the kernel at the moment of the call. Where the kernel refuses
+// (a link on the way, which may lead out), where it lacks that lookup, or
+// when VLINSTAL_RESOLVE=walk is set at start, the path is walked one folder
+// descriptor at a time, links read and followed only while they stay inside
+// a mapped folder (dos_fs_walk.cpp). Either way no DOS path leads outside
+// the mapped folders.
 
 #include <sys/stat.h>
 #include <sys/types.h>
 
 #include <bitset>
+#include <memory>
 #include <string>
-#include <unordered_map>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include "platform/dos_fs.h"
 #include "platform/dos_limits.h"
 #include "platform/dos_path.h"
-#include "platform/folder_walks.h"
 #include "platform/name_cache.h"
 
 namespace platform {
@@ -32,27 +41,47 @@ class UniqueFd {
   UniqueFd& operator=(const UniqueFd&) = delete;
   ~UniqueFd();
   int Get() const { return fd_; }
-  int Release() { return std::exchange(fd_, -1); }
   bool Valid() const { return fd_ >= 0; }
 
  private:
   int fd_ = -1;
 };
 
-// Where a DOS path leads: the host folder that holds its last name, and that
-// name as it is on the host (the spelling found, or as written when new).
+using Kind = NameCache::Kind;
+
+// What a resolution is for.
+struct Lookup {
+  bool followLast = true;  // a link as the last name is followed (opening), or taken as itself (renaming, making)
+  bool mustExist = false;  // a last name the tables lack is unexpected: its folder is listed again once
+  bool dosNames = false;   // Resolved::dosNames is wanted (changing directory)
+  bool walk = false;       // the descriptor walk, whatever the kernel offers
+};
+
+// Where a DOS path leads: the host path of its last name, and how to reach it.
 struct Resolved {
-  int drive = 0;                      // the DOS drive the path names
-  int hostDrive = 0;                  // the drive whose folder holds the result (links may lead across)
-  Device device = Device::kNone;      // a device name: nothing else is set
-  std::vector<std::string> dosNames;  // from the drive's root, spelled as found on disk
-  SharedFd folder;                    // O_PATH descriptor of the holding folder
-  std::string folderPath;             // its host path
-  std::string leaf;                   // "." when the path is a drive's root folder
+  int drive = 0;                  // the DOS drive the path names
+  int hostDrive = 0;              // the drive whose folder holds the result (links may lead across)
+  Device device = Device::kNone;  // a device name: nothing else is set
+  std::string path;               // the host path of the last name; the drive's folder for its root
+  std::size_t leafStart = 0;      // where the last name starts in path; 0 for a drive's root
+  std::string leafKey;            // the last name's upper-cased DOS form, for the name tables
   bool exists = false;
-  struct stat info {};                // of the last name when it exists
-  bool IsRoot() const { return leaf == "."; }
-  std::string HostPath() const;
+  Kind kind = Kind::kUnknown;     // of the last name when it exists
+  // Kernel mode: Name() is the path below the drive's root, opened by the
+  // confined lookup from at (the root, not owned). Walk mode: Name() is the
+  // last name, opened from folder, the descriptor the walk reached.
+  bool beneath = false;
+  int at = -1;
+  std::size_t nameStart = 0;
+  UniqueFd folder;                       // walk mode; kernel mode opens it when asked (FolderOf)
+  std::vector<std::string> dosNames;     // from the drive's root, spelled as found (when asked)
+  NameCache::Folder* table = nullptr;    // the table of the holding folder, while tableGeneration holds
+  std::uint64_t tableGeneration = 0;
+
+  bool IsRoot() const { return leafStart == 0; }
+  const char* Name() const { return IsRoot() ? "." : path.c_str() + nameStart; }
+  const char* Leaf() const { return path.c_str() + leafStart; }
+  std::string_view FolderPath() const;
 };
 
 struct DosFs::Impl {
@@ -60,26 +89,77 @@ struct DosFs::Impl {
   std::array<UniqueFd, kDriveCount> roots;  // O_PATH descriptors of the mapped folders
   CurrentDirs currentDirs;
   NameCache names;
-  FolderWalks walks;
+  bool kernelLookup = true;  // the kernel's confined lookup is offered and not switched off
   struct OpenFile {
+    bool open = false;
     dev_t dev = 0;
     ino_t ino = 0;
     bool reader = false;  // opened for reading only (the script, the pack)
     off_t appendedFrom = -1;  // opened for appending: the length it had, for cutting back a failed write
   };
-  std::unordered_map<int, OpenFile> open;
+  std::vector<OpenFile> open;  // by descriptor
   std::bitset<kDriveCount> changed;  // drives written to since the last flush
+  std::unique_ptr<std::uint8_t[]> copyBuffer;  // one for the whole run, made at the first copy that needs it
 
-  // Resolves a DOS path. followLast: a symbolic link as the last name is
-  // followed (opening) or taken as itself (renaming it, making a folder).
-  // Fails with 3 (unmapped drive, refused name, missing folder on the way)
-  // or 5 (a link leading outside every mapped folder).
-  DosError Resolve(int currentDrive, std::string_view name, bool followLast, Resolved& out);
+  // Resolves a DOS path. Fails with 3 (unmapped drive, refused name, missing
+  // folder on the way) or 5 (a link leading outside every mapped folder).
+  DosError Resolve(int currentDrive, std::string_view name, const Lookup& lookup, Resolved& out);
 
-  // Remembers a host descriptor this DosFs opened (info: its fstat), for
-  // Create's check and for closing at the end of the run.
+  // How an operation tries again after a host call on a resolved name failed
+  // with reason: the descriptor walk when the kernel refused the confined
+  // lookup (EXDEV, ELOOP); the folders on the way listed again, once, when
+  // the kernel disagreed with the tables (ENOENT, ENOTDIR, EEXIST).
+  struct Attempt {
+    bool walk = false;
+    bool relisted = false;
+    Lookup For(Lookup lookup) const {
+      lookup.walk = lookup.walk || walk;
+      return lookup;
+    }
+  };
+  bool TryAgain(int reason, const Resolved& where, Attempt& attempt);
+  // Forgets the tables of the drives the result lies on: they list again.
+  void ForgetTablesOf(const Resolved& where);
+
+  // The descriptor of the folder holding the last name: the walk's, or
+  // opened now by the confined lookup; -1 with errno when it cannot be had.
+  int FolderOf(Resolved& where);
+  // The name table of that folder, when it is known.
+  NameCache::Folder* TableOf(const Resolved& where);
+  // Opens the last name itself (never following a link there).
+  static int OpenName(const Resolved& where, int flags, unsigned mode = 0);
+
+  // The table of a folder reached in kernel mode, listed now when unknown.
+  NameCache::Folder* KernelTable(int drive, std::string_view path);
+
+  // Remembers a host descriptor this DosFs opened (info: its fstat, needed
+  // for readers), for Create's check and for closing at the end of the run.
   void Track(int fd, const struct stat& info, bool reader);
+  // Forgets a descriptor on its close; false when this DosFs did not open it.
+  bool Untrack(int fd);
   bool OpenForReading(dev_t dev, ino_t ino) const;
+
+  // The last folder part of a path resolved in kernel mode, kept while the
+  // tables have not changed, so that a run writing thousands of files into
+  // one folder finds its way there once.
+  struct FolderMemo {
+    int drive = -1;
+    std::vector<std::string> asked;  // the folders' DOS names as the path gave them
+    std::string path;                // the host path they led to
+    NameCache::Folder* table = nullptr;
+    std::uint64_t generation = 0;
+  };
+  FolderMemo memo;
+  DosPath scratch;  // the parsed path, its storage kept from call to call
 };
+
+// The descriptor walk (dos_fs_walk.cpp).
+DosError WalkPath(DosFs::Impl& impl, const DosPath& path, const Lookup& lookup, Resolved& out);
+
+// The kind of a host file's mode.
+Kind KindOfMode(mode_t mode);
+
+// folder/name, for host paths.
+std::string JoinPath(std::string_view folder, std::string_view name);
 
 }  // namespace platform

@@ -1,72 +1,119 @@
-// The walk from a DOS path to a host folder and name, with the links inside
-// the drives followed only while they stay inside a mapped folder.
+// The way from a DOS path to a host name: through the name tables to a path
+// the kernel opens below the drive's root, or by the descriptor walk.
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <cstdlib>
-#include <memory>
 
+#include "platform/confined_open.h"
 #include "platform/cp437.h"
 #include "platform/dos_fs_impl.h"
-#include "platform/host_errors.h"
 
 namespace platform {
 namespace {
 
-constexpr int kFolderFlags = O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+// Resolve's own answer, never a DOS code: the tables cannot say, the walk must.
+constexpr DosError kWalkInstead = 0xFFFF;
 
-// A host folder during the walk: its descriptor, its path and its drive.
-struct Place {
-  SharedFd fd;
-  std::string path;
-  int drive = 0;
-};
+// Where the part below a drive's folder starts in a host path under it.
+std::size_t BelowRoot(const std::string& root) { return root == "/" ? 1 : root.size() + 1; }
 
-std::string Join(const std::string& folder, const std::string& name) {
-  return folder == "/" ? "/" + name : folder + "/" + name;
-}
+// The name tables' view of a path in kernel mode: folder by folder from the
+// drive's root, as long as each is a folder the tables know to be one and
+// not a link.
+class TableLookup {
+ public:
+  TableLookup(DosFs::Impl& impl, const DosPath& path, const Lookup& lookup, Resolved& out)
+      : impl_(impl), path_(path), lookup_(lookup), out_(out), drive_(path.drive) {}
 
-std::optional<std::string> RealPath(const std::string& path) {
-  const std::unique_ptr<char, decltype(&std::free)> real(realpath(path.c_str(), nullptr), &std::free);
-  if (!real) return std::nullopt;
-  return std::string(real.get());
-}
+  DosError Run() {
+    if (const DosError error = Folders()) return error;
+    return Last();
+  }
 
-std::optional<std::string> ReadLink(int folderFd, const std::string& name) {
-  std::string target(256, '\0');
-  for (;;) {
-    const ssize_t length = readlinkat(folderFd, name.c_str(), target.data(), target.size());
-    if (length < 0) return std::nullopt;
-    if (static_cast<std::size_t>(length) < target.size()) {
-      target.resize(static_cast<std::size_t>(length));
-      return target;
+ private:
+  // A name in the table; one the table lacks is looked for once more in a
+  // new listing when again is set.
+  std::optional<NameCache::Found> Find(std::string_view dosName, const std::string& upper, bool again) {
+    auto found = NameCache::Find(*table_, dosName, upper);
+    if (found || !again) return found;
+    impl_.names.Forget(folderPath_);
+    table_ = impl_.KernelTable(drive_, folderPath_);
+    if (table_ == nullptr || !table_->Listed()) return std::nullopt;
+    return NameCache::Find(*table_, dosName, upper);
+  }
+
+  DosError Folders() {
+    const std::size_t count = path_.names.size() - 1;
+    DosFs::Impl::FolderMemo& memo = impl_.memo;
+    if (!lookup_.dosNames && memo.drive == drive_ && memo.generation == impl_.names.Generation() &&
+        memo.asked.size() == count && std::equal(memo.asked.begin(), memo.asked.end(), path_.names.begin())) {
+      folderPath_ = memo.path;
+      table_ = memo.table;
+      return dos::kOk;
     }
-    target.resize(target.size() * 2);
+    folderPath_ = impl_.drives.folders[static_cast<std::size_t>(drive_)];
+    for (std::size_t i = 0; i < count; ++i) {
+      table_ = impl_.KernelTable(drive_, folderPath_);
+      if (table_ == nullptr || !table_->Listed()) return kWalkInstead;
+      const std::string_view name = path_.names[i];
+      const auto found = Find(name, DosUpper(name), true);
+      if (table_ == nullptr || !table_->Listed()) return kWalkInstead;
+      if (!found) return dos::kPathNotFound;
+      if (found->kind != Kind::kFolder) return found->kind == Kind::kFile ? dos::kPathNotFound : kWalkInstead;
+      if (lookup_.dosNames) out_.dosNames.push_back(Utf8ToCp437(found->host).value_or(std::string(name)));
+      folderPath_ = JoinPath(folderPath_, found->host);
+    }
+    table_ = impl_.KernelTable(drive_, folderPath_);
+    if (table_ == nullptr || !table_->Listed()) return kWalkInstead;
+    if (!lookup_.dosNames) {
+      memo.drive = drive_;
+      memo.asked.assign(path_.names.begin(), path_.names.end() - 1);
+      memo.path = folderPath_;
+      memo.table = table_;
+      memo.generation = impl_.names.Generation();
+    }
+    return dos::kOk;
   }
-}
 
-std::vector<std::string> SplitHost(const std::string& rest) {
-  std::vector<std::string> parts;
-  std::size_t start = 0;
-  while (start < rest.size()) {
-    std::size_t end = rest.find('/', start);
-    if (end == std::string::npos) end = rest.size();
-    if (end > start) parts.push_back(rest.substr(start, end - start));
-    start = end + 1;
+  DosError Last() {
+    const std::string_view name = path_.names.back();
+    std::string upper = DosUpper(name);
+    const auto found = Find(name, upper, lookup_.mustExist);
+    if (table_ == nullptr || !table_->Listed()) return kWalkInstead;
+    if (found && (found->kind == Kind::kLink ? lookup_.followLast : found->kind == Kind::kUnknown))
+      return kWalkInstead;
+    if (lookup_.dosNames) out_.dosNames.emplace_back(found ? Utf8ToCp437(found->host).value_or(std::string(name)) : name);
+    out_.path.reserve(folderPath_.size() + name.size() + 2);
+    out_.path = folderPath_;
+    if (out_.path != "/") out_.path += '/';
+    out_.leafStart = out_.path.size();
+    if (found)
+      out_.path += found->host;
+    else
+      out_.path += Cp437ToUtf8(name);
+    out_.leafKey = std::move(upper);
+    out_.exists = found.has_value();
+    out_.kind = found ? found->kind : Kind::kUnknown;
+    out_.beneath = true;
+    out_.at = impl_.roots[static_cast<std::size_t>(drive_)].Get();
+    out_.nameStart = BelowRoot(impl_.drives.folders[static_cast<std::size_t>(drive_)]);
+    out_.table = table_;
+    out_.tableGeneration = impl_.names.Generation();
+    return dos::kOk;
   }
-  return parts;
-}
 
-DosError Descend(Place& place, const std::string& name) {
-  const int fd = openat(place.fd.Get(), name.c_str(), kFolderFlags);
-  if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? dos::kPathNotFound : dos::kAccessDenied;
-  place.fd = SharedFd(fd);
-  place.path = Join(place.path, name);
-  return dos::kOk;
-}
+  DosFs::Impl& impl_;
+  const DosPath& path_;
+  const Lookup& lookup_;
+  Resolved& out_;
+  int drive_;
+  std::string folderPath_;
+  NameCache::Folder* table_ = nullptr;
+};
 
 }  // namespace
 
@@ -82,175 +129,113 @@ UniqueFd::~UniqueFd() {
   if (fd_ >= 0) close(fd_);
 }
 
-std::string Resolved::HostPath() const { return IsRoot() ? folderPath : Join(folderPath, leaf); }
-
-namespace {
-
-// The target of a link, found again from the root of the drive that holds
-// it, one folder at a time and never through a link: a link switched in
-// between fails instead of leading elsewhere.
-DosError Follow(const DriveTable& drives, const std::array<UniqueFd, 26>& roots, const Place& at, const std::string& link, Resolved& out) {
-  const auto target = ReadLink(at.fd.Get(), link);
-  if (!target || target->empty()) return dos::kAccessDenied;
-  const std::string full = target->front() == '/' ? *target : Join(at.path, *target);
-  std::string real;
-  std::string leaf;
-  if (auto whole = RealPath(full)) {
-    real = *whole;
-  } else {
-    // A link to a name not there yet: its folder must be.
-    if (errno != ENOENT) return dos::kAccessDenied;
-    const std::size_t slash = full.find_last_of('/');
-    leaf = full.substr(slash + 1);
-    if (leaf.empty() || leaf == "." || leaf == "..") return dos::kAccessDenied;
-    auto folder = RealPath(slash == 0 ? "/" : full.substr(0, slash));
-    if (!folder) return dos::kPathNotFound;
-    real = *folder;
-  }
-  std::string rest;
-  const int drive = drives.DriveHolding(real, rest);
-  if (drive < 0) return dos::kAccessDenied;
-  std::vector<std::string> parts = SplitHost(rest);
-  if (!leaf.empty()) parts.push_back(leaf);
-
-  Place place{SharedFd(openat(roots[static_cast<std::size_t>(drive)].Get(), ".", kFolderFlags)),
-              drives.folders[static_cast<std::size_t>(drive)], drive};
-  if (!place.fd.Valid()) return dos::kAccessDenied;
-  out.leaf = ".";
-  for (std::size_t i = 0; i < parts.size(); ++i) {
-    if (i + 1 == parts.size()) {
-      out.leaf = parts[i];
-      break;
-    }
-    if (Descend(place, parts[i]) != dos::kOk) return dos::kAccessDenied;
-  }
-  out.exists = fstatat(place.fd.Get(), out.leaf.c_str(), &out.info, AT_SYMLINK_NOFOLLOW) == 0;
-  if (out.exists && S_ISLNK(out.info.st_mode)) return dos::kAccessDenied;
-  out.folder = std::move(place.fd);
-  out.folderPath = place.path;
-  out.hostDrive = drive;
-  return dos::kOk;
+std::string JoinPath(std::string_view folder, std::string_view name) {
+  std::string path;
+  path.reserve(folder.size() + name.size() + 1);
+  path = folder;
+  if (path != "/") path += '/';
+  path += name;
+  return path;
 }
 
-// What the walk of a path uses of the file system.
-struct Walker {
-  NameCache& names;
-  FolderWalks& walks;
-  const DriveTable& drives;
-  const std::array<UniqueFd, 26>& roots;
-};
-
-// One name of a path in the folder reached so far: a folder on the way is
-// entered (kept becomes false when that took a link); the last name fills out.
-DosError Step(const Walker& impl, const std::string& dosName, bool last, bool followLast, Resolved& out, Place& place,
-              bool& kept) {
-  const auto host = impl.names.Find(place.fd.Get(), dosName);
-  struct stat info {};
-  if (!host || fstatat(place.fd.Get(), host->c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
-    if (!last) return dos::kPathNotFound;
-    out.dosNames.push_back(dosName);
-    out.leaf = Cp437ToUtf8(dosName);
-    out.exists = false;
-    return dos::kOk;
-  }
-  out.dosNames.push_back(Utf8ToCp437(*host).value_or(dosName));
-  if (S_ISLNK(info.st_mode) && (!last || followLast)) {
-    kept = false;
-    Resolved target;
-    if (const DosError error = Follow(impl.drives, impl.roots, place, *host, target)) return error;
-    if (last) {
-      place = Place{std::move(target.folder), target.folderPath, target.hostDrive};
-      out.leaf = target.leaf;
-      out.exists = target.exists;
-      out.info = target.info;
-      return dos::kOk;
-    }
-    if (!target.exists || !S_ISDIR(target.info.st_mode)) return dos::kPathNotFound;
-    place = Place{std::move(target.folder), target.folderPath, target.hostDrive};
-    if (!target.IsRoot() && Descend(place, target.leaf) != dos::kOk) return dos::kAccessDenied;
-    return dos::kOk;
-  }
-  if (last) {
-    out.leaf = *host;
-    out.exists = true;
-    out.info = info;
-    return dos::kOk;
-  }
-  if (!S_ISDIR(info.st_mode)) return dos::kPathNotFound;
-  return Descend(place, *host);
+Kind KindOfMode(mode_t mode) {
+  if (S_ISREG(mode)) return Kind::kFile;
+  if (S_ISDIR(mode)) return Kind::kFolder;
+  if (S_ISLNK(mode)) return Kind::kLink;
+  return Kind::kOther;
 }
 
-// The folders of a path, all its names but the last, from a walk kept from
-// before or by a new walk from the drive's root, which is then kept.
-DosError WalkFolders(const Walker& impl, const DosPath& path, Resolved& out, Place& place) {
-  const std::size_t count = path.names.size() - 1;
-  if (const FolderWalks::Walk* walk = impl.walks.Find(path.drive, path.names, count)) {
-    place = Place{walk->folder, walk->folderPath, path.drive};
-    out.dosNames = walk->found;
-    return dos::kOk;
-  }
-  const auto driveIndex = static_cast<std::size_t>(path.drive);
-  place = Place{SharedFd(openat(impl.roots[driveIndex].Get(), ".", kFolderFlags)), impl.drives.folders[driveIndex],
-                path.drive};
-  if (!place.fd.Valid()) return DosErrorFromHost(errno, dos::kPathNotFound);
-  FolderWalks::Walk walk;
-  bool keep = true;
-  for (std::size_t i = 0; i < count; ++i) {
-    struct stat before {};
-    keep = keep && fstat(place.fd.Get(), &before) == 0;
-    walk.above.push_back(FolderWalks::Above{place.fd, before.st_ctim});
-    if (const DosError error = Step(impl, path.names[i], false, true, out, place, keep)) return error;
-  }
-  if (keep) {
-    walk.drive = path.drive;
-    walk.asked.assign(path.names.begin(), path.names.begin() + static_cast<std::ptrdiff_t>(count));
-    walk.found = out.dosNames;
-    walk.folder = place.fd;
-    walk.folderPath = place.path;
-    impl.walks.Keep(std::move(walk));
-  }
-  return dos::kOk;
+std::string_view Resolved::FolderPath() const {
+  return std::string_view(path).substr(0, leafStart == 1 ? 1 : leafStart - 1);
 }
 
-}  // namespace
-
-DosError DosFs::Impl::Resolve(int currentDrive, std::string_view name, bool followLast, Resolved& out) {
-  out = Resolved{};
-  DosPath path;
+DosError DosFs::Impl::Resolve(int currentDrive, std::string_view name, const Lookup& lookup, Resolved& out) {
+  DosPath& path = scratch;
   if (const DosError error = ParseDosPath(name, currentDrive, currentDirs, path)) return error;
   if (!drives.Mapped(path.drive)) return dos::kPathNotFound;
-  out.drive = path.drive;
+  out.drive = out.hostDrive = path.drive;
   out.device = path.device;
   if (path.device != Device::kNone) return dos::kOk;
 
-  Place place;
-  out.leaf = ".";
+  const auto drive = static_cast<std::size_t>(path.drive);
+  out.beneath = kernelLookup && !lookup.walk;
   if (path.names.empty()) {
-    const auto driveIndex = static_cast<std::size_t>(path.drive);
-    place = Place{SharedFd(openat(roots[driveIndex].Get(), ".", kFolderFlags)), drives.folders[driveIndex], path.drive};
-    if (!place.fd.Valid()) return DosErrorFromHost(errno, dos::kPathNotFound);
-    out.exists = fstat(place.fd.Get(), &out.info) == 0;
-  } else {
-    const Walker walker{names, walks, drives, roots};
-    if (const DosError error = WalkFolders(walker, path, out, place)) return error;
-    bool unused = true;
-    if (const DosError error = Step(walker, path.names.back(), true, followLast, out, place, unused)) return error;
+    out.path = drives.folders[drive];
+    out.exists = true;
+    out.kind = Kind::kFolder;
+    out.at = roots[drive].Get();
+    return dos::kOk;
   }
-  out.hostDrive = place.drive;
-  out.folderPath = place.path;
-  out.folder = std::move(place.fd);
-  return dos::kOk;
+  if (out.beneath) {
+    const DosError result = TableLookup(*this, path, lookup, out).Run();
+    if (result != kWalkInstead) return result;
+    out = Resolved{};
+    out.drive = out.hostDrive = path.drive;
+  }
+  return WalkPath(*this, path, lookup, out);
+}
+
+NameCache::Folder* DosFs::Impl::KernelTable(int drive, std::string_view path) {
+  if (NameCache::Folder* known = names.Known(path)) return known;
+  const std::string& root = drives.folders[static_cast<std::size_t>(drive)];
+  const std::string below = path.size() <= root.size() ? "." : std::string(path.substr(BelowRoot(root)));
+  const int fd = OpenBeneathNoLinks(roots[static_cast<std::size_t>(drive)].Get(), below.c_str(), O_RDONLY | O_DIRECTORY);
+  // An unreadable folder is known as such; one not there, or reached only
+  // through a link, is the walk's to find.
+  if (fd < 0 && errno != EACCES) return nullptr;
+  return &names.List(path, fd);
+}
+
+bool DosFs::Impl::TryAgain(int reason, const Resolved& where, Attempt& attempt) {
+  if (where.beneath && (reason == EXDEV || reason == ELOOP)) {
+    attempt.walk = true;
+    return true;
+  }
+  if (attempt.relisted || (reason != ENOENT && reason != ENOTDIR && reason != EEXIST)) return false;
+  attempt.relisted = true;
+  ForgetTablesOf(where);
+  return true;
+}
+
+void DosFs::Impl::ForgetTablesOf(const Resolved& where) {
+  names.Forget(drives.folders[static_cast<std::size_t>(where.drive)]);
+  if (where.hostDrive != where.drive) names.Forget(drives.folders[static_cast<std::size_t>(where.hostDrive)]);
+}
+
+int DosFs::Impl::FolderOf(Resolved& where) {
+  if (where.folder.Valid() || !where.beneath) return where.folder.Get();
+  const std::size_t end = where.leafStart - 1;
+  const std::string below = end <= where.nameStart ? "." : where.path.substr(where.nameStart, end - where.nameStart);
+  where.folder = UniqueFd(OpenBeneath(where.at, below.c_str(), O_PATH | O_DIRECTORY));
+  return where.folder.Get();
+}
+
+NameCache::Folder* DosFs::Impl::TableOf(const Resolved& where) {
+  if (where.table != nullptr && where.tableGeneration == names.Generation()) return where.table;
+  return names.Known(where.FolderPath());
+}
+
+int DosFs::Impl::OpenName(const Resolved& where, int flags, unsigned mode) {
+  if (where.beneath) return OpenBeneath(where.at, where.Name(), flags | O_NOFOLLOW, mode);
+  return openat(where.at, where.Name(), flags | O_NOFOLLOW | O_CLOEXEC, mode);
 }
 
 void DosFs::Impl::Track(int fd, const struct stat& info, bool reader) {
-  open[fd] = OpenFile{info.st_dev, info.st_ino, reader};
+  const auto index = static_cast<std::size_t>(fd);
+  if (index >= open.size()) open.resize(index + 1);
+  open[index] = OpenFile{true, info.st_dev, info.st_ino, reader};
+}
+
+bool DosFs::Impl::Untrack(int fd) {
+  const auto index = static_cast<std::size_t>(fd);
+  if (fd < 0 || index >= open.size() || !open[index].open) return false;
+  open[index].open = false;
+  return true;
 }
 
 bool DosFs::Impl::OpenForReading(dev_t dev, ino_t ino) const {
-  for (const auto& [fd, file] : open)
-    if (file.reader && file.dev == dev && file.ino == ino) return true;
-  return false;
+  return std::any_of(open.begin(), open.end(),
+                     [&](const OpenFile& file) { return file.open && file.reader && file.dev == dev && file.ino == ino; });
 }
 
 }  // namespace platform
-

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/confined_open.h"
 #include "platform/cp437.h"
 #include "platform/dos_fs_impl.h"
 #include "platform/drive_letters.h"
@@ -50,6 +51,14 @@ std::optional<std::vector<std::string>> DosNamesOf(const std::string& rest, cons
   return names;
 }
 
+// VLINSTAL_RESOLVE=walk: every name by the descriptor walk, as where the
+// kernel lacks the confined lookup (for testing that way, and as a way out
+// should a host's confined lookup misbehave).
+bool WalkForced() {
+  const char* setting = std::getenv("VLINSTAL_RESOLVE");
+  return setting != nullptr && std::string_view(setting) == "walk";
+}
+
 }  // namespace
 
 std::unique_ptr<DosFs> DosFs::Start(DriveTable drives, const std::string& hostCwd, std::string& error) {
@@ -57,7 +66,7 @@ std::unique_ptr<DosFs> DosFs::Start(DriveTable drives, const std::string& hostCw
   fs->impl_ = std::make_unique<Impl>();
   Impl& impl = *fs->impl_;
   impl.drives = std::move(drives);
-  for (std::size_t drive = 0; drive < impl.roots.size(); ++drive) {
+  for (std::size_t drive = 0; drive < static_cast<std::size_t>(kDriveCount); ++drive) {
     const std::string& folder = impl.drives.folders[drive];
     if (folder.empty()) continue;
     impl.roots[drive] = UniqueFd(open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
@@ -84,12 +93,14 @@ std::unique_ptr<DosFs> DosFs::Start(DriveTable drives, const std::string& hostCw
   if (!names) return nullptr;
   impl.currentDirs[static_cast<std::size_t>(drive)] = std::move(*names);
   fs->currentDrive_ = drive;
+  impl.kernelLookup = !WalkForced() && ConfinedLookupOffered(impl.roots[static_cast<std::size_t>(drive)].Get());
   return fs;
 }
 
 DosFs::~DosFs() {
   if (!impl_) return;
-  for (const auto& [fd, file] : impl_->open) close(fd);
+  for (std::size_t fd = 0; fd < impl_->open.size(); ++fd)
+    if (impl_->open[fd].open) close(static_cast<int>(fd));
 }
 
 std::string DosFs::CurrentDir() const {
@@ -111,9 +122,9 @@ DosError DosFs::SelectDrive(char letter) {
 
 std::optional<std::string> DosFs::HostPath(std::string_view name) {
   Resolved where;
-  if (impl_->Resolve(currentDrive_, name, true, where) != dos::kOk || where.device != Device::kNone)
+  if (impl_->Resolve(currentDrive_, name, Lookup{}, where) != dos::kOk || where.device != Device::kNone)
     return std::nullopt;
-  return where.HostPath();
+  return where.path;
 }
 
 }  // namespace platform

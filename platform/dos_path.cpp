@@ -11,7 +11,7 @@ namespace {
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
 // Splits at separators, applying '.' and '..' onto names.
-void ApplyNames(std::string_view rest, std::vector<std::string>& names) {
+void ApplyNames(std::string_view rest, std::vector<std::string_view>& names) {
   std::size_t start = 0;
   while (start <= rest.size()) {
     std::size_t end = start;
@@ -29,9 +29,17 @@ void ApplyNames(std::string_view rest, std::vector<std::string>& names) {
 }  // namespace
 
 bool RefusedInName(std::uint8_t byte) {
-  if (byte < 32) return true;
-  constexpr std::string_view kRefused = "*?<>|\"";
-  return kRefused.find(static_cast<char>(byte)) != std::string_view::npos;
+  switch (byte) {
+    case '*':
+    case '?':
+    case '<':
+    case '>':
+    case '|':
+    case '"':
+      return true;
+    default:
+      return byte < 32;
+  }
 }
 
 std::string DosUpper(std::string_view name) {
@@ -41,7 +49,9 @@ std::string DosUpper(std::string_view name) {
 }
 
 Device DeviceNamed(std::string_view name) {
-  const std::string base = DosUpper(name.substr(0, name.find('.')));
+  const std::string_view beforeDot = name.substr(0, name.find('.'));
+  if (beforeDot.size() < 3 || beforeDot.size() > 4) return Device::kNone;  // no device has a longer or shorter name
+  const std::string base = DosUpper(beforeDot);
   if (base == "NUL") return Device::kNul;
   if (base == "CON") return Device::kCon;
   if (base == "AUX") return Device::kAux;
@@ -55,7 +65,8 @@ Device DeviceNamed(std::string_view name) {
 }
 
 DosError ParseDosPath(std::string_view text, int currentDrive, const CurrentDirs& currentDirs, DosPath& out) {
-  out = DosPath{};
+  out.names.clear();
+  out.device = Device::kNone;
   out.drive = currentDrive;
   if (text.size() >= 2 && text[1] == ':') {
     if (!IsDriveLetter(text[0])) return dos::kPathNotFound;
@@ -72,12 +83,14 @@ DosError ParseDosPath(std::string_view text, int currentDrive, const CurrentDirs
   }
   if (text.find(':') != std::string_view::npos) return dos::kPathNotFound;
 
-  if (text.empty() || !IsSeparator(text.front()))
-    out.names = currentDirs[static_cast<std::size_t>(out.drive)];
+  if (text.empty() || !IsSeparator(text.front())) {
+    const auto& current = currentDirs[static_cast<std::size_t>(out.drive)];
+    out.names.assign(current.begin(), current.end());
+  }
   ApplyNames(text, out.names);
 
-  const std::size_t lastStart = text.find_last_of("\\/") == std::string_view::npos ? 0 : text.find_last_of("\\/") + 1;
-  const std::string_view lastPiece = text.substr(lastStart);
+  const std::size_t lastSeparator = text.find_last_of("\\/");
+  const std::string_view lastPiece = text.substr(lastSeparator == std::string_view::npos ? 0 : lastSeparator + 1);
   if (lastPiece != "." && lastPiece != "..") out.device = DeviceNamed(lastPiece);
   if (lastPiece.empty()) out.device = Device::kNone;
   if (closingColon && out.device == Device::kNone) return dos::kPathNotFound;

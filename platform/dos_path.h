@@ -16,9 +16,11 @@
 namespace platform {
 
 struct DosPath {
-  int drive = 0;                   // 0 = A:
-  std::vector<std::string> names;  // CP437, spelled as written; empty for the root
-  Device device = Device::kNone;   // the last name is a device
+  int drive = 0;  // 0 = A:
+  // CP437, spelled as written; empty for the root. Views into the text
+  // parsed and into the current directories, valid while both are.
+  std::vector<std::string_view> names;
+  Device device = Device::kNone;  // the last name is a device
 };
 
 using CurrentDirs = std::array<std::vector<std::string>, kDriveCount>;
@@ -26,7 +28,7 @@ using CurrentDirs = std::array<std::vector<std::string>, kDriveCount>;
 // Takes a DOS path apart relative to the current drive and the drives'
 // current directories. Fails with 3 for a control byte, * ? < > | " or a
 // colon other than the drive's (a device name may end in one). Whether the
-// drive is mapped is the caller's question.
+// drive is mapped is the caller's question. out's storage is reused.
 DosError ParseDosPath(std::string_view text, int currentDrive, const CurrentDirs& currentDirs, DosPath& out);
 
 // The device a name stands for in any case and with any extension

@@ -1,9 +1,9 @@
 #include "platform/name_cache.h"
 
 #include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
+
+#include <algorithm>
 
 #include "platform/cp437.h"
 #include "platform/dos_path.h"
@@ -11,132 +11,137 @@
 namespace platform {
 namespace {
 
-bool SameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
-
-bool Present(int folderFd, const std::string& host) {
-  struct stat info {};
-  return fstatat(folderFd, host.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0;
+NameCache::Kind KindOf(unsigned char type) {
+  switch (type) {
+    case DT_REG:
+      return NameCache::Kind::kFile;
+    case DT_DIR:
+      return NameCache::Kind::kFolder;
+    case DT_LNK:
+      return NameCache::Kind::kLink;
+    case DT_UNKNOWN:
+      return NameCache::Kind::kUnknown;
+    default:
+      return NameCache::Kind::kOther;
+  }
 }
 
-// The upper-cased DOS form of a host name, or nothing when DOS cannot see it.
-std::optional<std::string> UpperDosForm(const std::string& host) {
+bool Below(std::string_view path, std::string_view folder) {
+  if (path.substr(0, folder.size()) != folder) return false;
+  return path.size() == folder.size() || path[folder.size()] == '/' || folder == "/";
+}
+
+}  // namespace
+
+std::optional<std::string> UpperDosForm(std::string_view host) {
   if (host == "." || host == "..") return std::nullopt;
   const auto dos = Utf8ToCp437(host);
   if (!dos) return std::nullopt;
   return DosUpper(*dos);
 }
 
-}  // namespace
-
-void NameCache::Insert(Folder& folder, const std::string& upper, const std::string& host) {
-  auto [it, inserted] = folder.names.try_emplace(upper, Entry{host, false});
+void NameCache::Insert(Folder& folder, const std::string& upper, std::string_view host, Kind kind) {
+  auto [it, inserted] = folder.names_.try_emplace(upper, Entry{std::string(host), kind, false});
   if (inserted) return;
-  it->second.several = true;
-  if (host < it->second.host) it->second.host = host;
+  Entry& entry = it->second;
+  if (entry.host == host) return;
+  auto& spellings = folder.spellings_[upper];
+  if (!entry.several) spellings.push_back(entry.host);
+  entry.several = true;
+  spellings.insert(std::lower_bound(spellings.begin(), spellings.end(), host), std::string(host));
+  if (host < entry.host) entry = Entry{std::string(host), kind, true};
 }
 
-void NameCache::Read(int folderFd, Folder& folder) {
-  names_ -= folder.names.size();
-  folder.names.clear();
-  folder.listed = false;
-  const int listFd = openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (listFd < 0) return;
-  DIR* dir = fdopendir(listFd);
-  if (dir == nullptr) {
-    close(listFd);
-    return;
-  }
-  while (const dirent* entry = readdir(dir)) {
-    const std::string host = entry->d_name;
-    if (const auto upper = UpperDosForm(host)) Insert(folder, *upper, host);
-  }
-  closedir(dir);
-  folder.listed = true;
-  names_ += folder.names.size();
-}
-
-NameCache::Folder* NameCache::Cached(const struct stat& info) {
-  const auto it = folders_.find(Key{info.st_dev, info.st_ino});
+NameCache::Folder* NameCache::Known(std::string_view path) {
+  const auto it = folders_.find(path);
   return it == folders_.end() ? nullptr : &it->second;
 }
 
-NameCache::Folder* NameCache::Current(int folderFd) {
-  struct stat info {};
-  if (fstat(folderFd, &info) != 0) return nullptr;
-  const Key key{info.st_dev, info.st_ino};
-  auto it = folders_.find(key);
-  if (it != folders_.end() && SameTime(it->second.stamp, info.st_mtim) && it->second.size == info.st_size)
-    return &it->second;
+NameCache::Folder& NameCache::List(std::string_view path, int readFd) {
+  ++generation_;
+  auto it = folders_.find(path);
   if (it == folders_.end()) {
     if (names_ > maxNames_) {
       folders_.clear();
       names_ = 0;
     }
-    it = folders_.try_emplace(key).first;
+    it = folders_.try_emplace(std::string(path)).first;
   }
-  it->second.stamp = info.st_mtim;
-  it->second.size = info.st_size;
-  Read(folderFd, it->second);
-  return &it->second;
+  Folder& folder = it->second;
+  names_ -= folder.names_.size();
+  folder = Folder{};
+  DIR* dir = readFd < 0 ? nullptr : fdopendir(readFd);
+  if (dir == nullptr) {
+    if (readFd >= 0) close(readFd);
+    return folder;
+  }
+  while (const dirent* entry = readdir(dir)) {
+    if (const auto upper = UpperDosForm(entry->d_name)) Insert(folder, *upper, entry->d_name, KindOf(entry->d_type));
+  }
+  closedir(dir);
+  folder.listed_ = true;
+  names_ += folder.names_.size();
+  return folder;
 }
 
-void NameCache::Restamp(const struct stat& info, Folder& folder) {
-  folder.stamp = info.st_mtim;
-  folder.size = info.st_size;
+void NameCache::MadeEmpty(std::string_view path) {
+  ++generation_;
+  auto it = folders_.find(path);
+  if (it == folders_.end()) it = folders_.try_emplace(std::string(path)).first;
+  names_ -= it->second.names_.size();
+  it->second = Folder{};
+  it->second.listed_ = true;
 }
 
-std::optional<std::string> NameCache::Find(int folderFd, std::string_view dosName) {
-  const std::string exact = Cp437ToUtf8(dosName);
-  Folder* folder = Current(folderFd);
-  // An unreadable folder (search but no read permission) still finds the
-  // exact spelling.
-  if (folder == nullptr || !folder->listed) {
-    if (Present(folderFd, exact)) return exact;
-    return std::nullopt;
-  }
-  const auto it = folder->names.find(DosUpper(dosName));
-  if (it == folder->names.end()) return std::nullopt;
+void NameCache::Forget(std::string_view path) {
+  ++generation_;
+  std::erase_if(folders_, [&](const auto& item) {
+    if (!Below(item.first, path)) return false;
+    names_ -= item.second.names_.size();
+    return true;
+  });
+}
+
+std::optional<NameCache::Found> NameCache::Find(const Folder& folder, std::string_view dosName,
+                                               const std::string& upper) {
+  const auto it = folder.names_.find(upper);
+  if (it == folder.names_.end()) return std::nullopt;
   const Entry& entry = it->second;
-  if (entry.host == exact || !entry.several) return entry.host;
-  if (Present(folderFd, exact)) return exact;
-  return entry.host;
+  if (!entry.several) return Found{entry.host, entry.kind};
+  const std::string exact = Cp437ToUtf8(dosName);
+  const auto& spellings = folder.spellings_.at(upper);
+  const auto same = std::lower_bound(spellings.begin(), spellings.end(), exact);
+  if (same != spellings.end() && *same == exact && exact != entry.host) return Found{*same, Kind::kUnknown};
+  return Found{entry.host, entry.kind};
 }
 
-// One look at the folder, after the change, both finds its table and stamps it.
-void NameCache::Added(int folderFd, const std::string& hostName) {
-  struct stat info {};
-  if (fstat(folderFd, &info) != 0) return;
-  Folder* folder = Cached(info);
-  if (folder == nullptr || !folder->listed) return;
-  if (const auto upper = UpperDosForm(hostName)) {
-    const std::size_t before = folder->names.size();
-    Insert(*folder, *upper, hostName);
-    names_ += folder->names.size() - before;
+void NameCache::Added(Folder& folder, std::string upper, std::string_view host, Kind kind) {
+  if (!folder.listed_) return;
+  if (upper.empty()) {
+    auto form = UpperDosForm(host);
+    if (!form) return;
+    upper = std::move(*form);
   }
-  Restamp(info, *folder);
+  const std::size_t before = folder.names_.size();
+  Insert(folder, upper, host, kind);
+  names_ += folder.names_.size() - before;
 }
 
-void NameCache::Removed(int folderFd, const std::string& hostName) {
-  struct stat info {};
-  if (fstat(folderFd, &info) != 0) return;
-  Folder* folder = Cached(info);
-  if (folder == nullptr || !folder->listed) return;
-  const auto upper = UpperDosForm(hostName);
-  if (!upper) {
-    Restamp(info, *folder);
+void NameCache::Removed(Folder& folder, std::string_view host) {
+  ++generation_;
+  const auto upper = UpperDosForm(host);
+  if (!upper) return;
+  const auto it = folder.names_.find(*upper);
+  if (it == folder.names_.end()) return;
+  if (!it->second.several) {
+    folder.names_.erase(it);
+    --names_;
     return;
   }
-  const auto it = folder->names.find(*upper);
-  if (it == folder->names.end()) {
-    Restamp(info, *folder);
-  } else if (it->second.several) {
-    // Another spelling stays; which one comes first is the folder's to say.
-    folder->stamp = timespec{};
-  } else {
-    folder->names.erase(it);
-    --names_;
-    Restamp(info, *folder);
-  }
+  auto& spellings = folder.spellings_[*upper];
+  std::erase(spellings, std::string(host));
+  if (it->second.host == host) it->second = Entry{spellings.front(), Kind::kUnknown, spellings.size() > 1};
+  if (spellings.size() <= 1) folder.spellings_.erase(*upper);
 }
 
 }  // namespace platform

@@ -13,6 +13,7 @@
 #include "installer/user_command.h"
 #include "platform/dos_limits.h"
 #include "platform/dos_path.h"
+#include "platform/drive_letters.h"
 #include "vlpack/name_reasons.h"
 #include "vlpack/package_checks.h"
 #include "vlpack/shown_text.h"
@@ -24,8 +25,8 @@ namespace {
 std::optional<std::vector<std::string>> PlaceOf(const ShortText& name) {
   platform::DosPath path;
   if (platform::ParseDosPath(name.View(), 2, platform::CurrentDirs{}, path) != platform::dos::kOk) return std::nullopt;
-  std::vector<std::string> place{std::string(1, static_cast<char>('A' + path.drive))};
-  for (const std::string& piece : path.names) place.push_back(platform::DosUpper(piece));
+  std::vector<std::string> place{std::string(1, platform::LetterOfDrive(path.drive))};
+  for (const std::string_view piece : path.names) place.push_back(platform::DosUpper(piece));
   return place;
 }
 

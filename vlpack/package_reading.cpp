@@ -11,6 +11,7 @@
 #include "installer/run_observer.h"
 #include "installer/script_markers.h"
 #include "platform/dos_limits.h"
+#include "platform/drive_letters.h"
 #include "platform/input_source.h"
 #include "platform/machine.h"
 
@@ -252,7 +253,7 @@ Package ReadPackage(const std::string& folder, const std::string& installDir) {
   drives.folders[2] = root.string();
   // A destination on another drive: an empty folder stands for it, read
   // only, since nothing is written.
-  const int drive = installDir.size() >= 2 && installDir[1] == ':' ? (installDir[0] & ~0x20) - 'A' : 2;
+  const int drive = installDir.size() >= 2 && installDir[1] == ':' ? platform::DriveOfLetter(installDir[0]) : 2;
   std::string scratch;
   if (drive != 2 && drive >= 0 && drive < platform::kDriveCount) {
     std::string pattern = (fs::temp_directory_path(ec) / "vlpack-drive-XXXXXX").string();

@@ -13,6 +13,7 @@
 
 #include "fuzz/tree_snapshot.h"
 #include "tests/installer/fault_support.h"
+#include "tests/support/resolution_modes.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -83,7 +84,11 @@ std::string User(const std::vector<std::string>& user) {
   return Script({"datafile=setup.pak", "totalbytes=2"}, {"a.txt", "2"}, user);
 }
 
-TEST(ConfinementTest, NothingOutsideTheDrivesIsCreatedChangedOrRevealed) {
+// Every case holds in both ways of resolving names.
+class ConfinementTest : public test_support::BothResolutions {};
+VL_BOTH_RESOLUTIONS(ConfinementTest);
+
+TEST_P(ConfinementTest, NothingOutsideTheDrivesIsCreatedChangedOrRevealed) {
   const Climb climbs[] = {
       {"file entry up three levels", Entries({"..\\..\\..\\x", "3"}), "C:\\APP\r"},
       {"file entry from the root up", Entries({"C:\\..\\..\\x", "3"}), "C:\\APP\r"},
@@ -172,7 +177,7 @@ TEST(ConfinementTest, HardLinksLeadNowhere) {
 
 // A climb that stays inside is no escape: ".." at a drive's root stays at
 // the root, so the file lands in the drive, not above it.
-TEST(ConfinementTest, ClimbingAboveTheRootStaysAtTheRoot) {
+TEST_P(ConfinementTest, ClimbingAboveTheRootStaysAtTheRoot) {
   Drives drives;
   const auto outcome = drives.Install(Entries({"..\\..\\..\\x", "3"}), "C:\\APP\r");
   EXPECT_TRUE(fault::Shows(fault::ScreenText(outcome), fault::kComplete)) << fault::ScreenText(outcome);

@@ -9,9 +9,9 @@ using platform::DosError;
 using platform::DosPath;
 namespace dos = platform::dos;
 
-std::string Joined(const std::vector<std::string>& names) {
+std::string Joined(const std::vector<std::string_view>& names) {
   std::string text;
-  for (const auto& name : names) text += (text.empty() ? "" : "\\") + name;
+  for (const auto name : names) text += (text.empty() ? "" : "\\") + std::string(name);
   return text;
 }
 

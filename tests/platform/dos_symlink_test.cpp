@@ -4,6 +4,7 @@
 
 #include "platform/dos_fs.h"
 #include "tests/platform/dos_fs_fixture.h"
+#include "tests/support/resolution_modes.h"
 
 namespace {
 
@@ -30,7 +31,10 @@ struct LinkedDrives : Drives {
   }
 };
 
-TEST(DosFsLinks, NothingOutsideTheDrivesIsReadOrWritten) {
+class DosFsLinks : public test_support::BothResolutions {};
+VL_BOTH_RESOLUTIONS(DosFsLinks);
+
+TEST_P(DosFsLinks, NothingOutsideTheDrivesIsReadOrWritten) {
   LinkedDrives d;
   auto& fs = d.Fs();
   const std::string before = d.temp.Listing();
@@ -53,7 +57,7 @@ TEST(DosFsLinks, NothingOutsideTheDrivesIsReadOrWritten) {
   EXPECT_EQ(d.temp.Read("outside/secret.txt"), "secret");
 }
 
-TEST(DosFsLinks, LinksThatStayInsideAreFollowed) {
+TEST_P(DosFsLinks, LinksThatStayInsideAreFollowed) {
   LinkedDrives d;
   auto& fs = d.Fs();
   EXPECT_EQ(ReadAll(fs, "IN\\F.TXT"), "inside");
