@@ -31,9 +31,9 @@ void DirectoryEntry(Run& run) {
   ReadScriptLine(run);
   const ShortText name = run.InstallDir + run.DirSeparator + run.ScriptLine;
   const bool wasPending = run.PendingIo.Pending();
-  MakeDir(run.Machine.Fs(), run.PendingIo, name);
+  MakeDir(run.Pc.Fs(), run.PendingIo, name);
   // The name as the make-directory operation took it: its first kDirNameLength characters.
-  if (!wasPending && run.PendingIo.Pending() && run.Machine.Fs().IsDirectory(name.Cut(platform::kDirNameLength).View()))
+  if (!wasPending && run.PendingIo.Pending() && run.Pc.Fs().IsDirectory(name.Cut(platform::kDirNameLength).View()))
     run.PendingIo.Read();
   if (run.Observer != nullptr) run.Observer->DirectoryEntry(run, run.ScriptLine, !run.PendingIo.Pending());
 }
@@ -63,7 +63,7 @@ void RedrawTest(Run& run) {
 
 // A full bar promises that the copied files are on the disk.
 void FinishTransfer(Run& run) {
-  if (run.Machine.Fs().SyncChangedDrives() != platform::dos::kOk) StopCannotWrite(run);
+  if (run.Pc.Fs().SyncChangedDrives() != platform::dos::kOk) StopCannotWrite(run);
   run.PackFile.Close();
   ProgressBar(run.Screen, run.TotalBytes, run.TotalBytes);
 }

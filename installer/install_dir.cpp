@@ -21,7 +21,7 @@ ShortText CutLastName(const ShortText& path) {
 // run when none of them can be made. A pass makes at most one directory, so
 // passes always come to an end.
 bool InstallDirExistsAfterOnePass(Run& run) {
-  platform::DosFs& fs = run.Machine.Fs();
+  platform::DosFs& fs = run.Pc.Fs();
   ChangeDir(fs, run.PendingIo, run.InstallDir);
   if (run.PendingIo.Read() == 0) return true;
   MakeDir(fs, run.PendingIo, run.InstallDir);
@@ -39,11 +39,11 @@ bool InstallDirExistsAfterOnePass(Run& run) {
 
 void CreateInstallDir(Run& run) {
   const InputBoxResult answer = InputBox(run.Screen, "Please enter directory to install the files :");
-  if (answer.cancelled) run.Machine.EndProcess(kExitEscaped);
+  if (answer.cancelled) run.Pc.EndProcess(kExitEscaped);
   run.InstallDir = answer.text;
-  const ShortText savedDir = CurrentDir(run.Machine.Fs());
+  const ShortText savedDir = CurrentDir(run.Pc.Fs());
   while (!InstallDirExistsAfterOnePass(run)) {
   }
   // A failure to get back stays pending: the pack file's opening reports it.
-  ChangeDir(run.Machine.Fs(), run.PendingIo, savedDir);
+  ChangeDir(run.Pc.Fs(), run.PendingIo, savedDir);
 }

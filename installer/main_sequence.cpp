@@ -120,5 +120,5 @@ void StopInstall(Run& run, const ShortText& message) {
   run.PendingIo.Read();
   if (run.Observer != nullptr) run.Observer->Stopped(run, message);
   MessageBox(run.Screen, message);
-  run.Machine.EndProcess(ExitCodeOf(message));
+  run.Pc.EndProcess(ExitCodeOf(message));
 }

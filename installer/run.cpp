@@ -3,7 +3,7 @@
 #include <memory>
 
 Run::Run(platform::Machine& machine)
-    : Machine(machine),
+    : Pc(machine),
       Screen(machine, PendingIo),
       InstallScript(machine.Fs(), PendingIo),
       PackFile(machine.Fs(), PendingIo),

@@ -16,7 +16,7 @@ class RunObserver;
 struct Run {
   explicit Run(platform::Machine& machine);
 
-  platform::Machine& Machine;
+  platform::Machine& Pc;
   RunObserver* Observer = nullptr;  // told of each step; none in a real run
   PendingIoStatus PendingIo;
   TextScreen Screen;

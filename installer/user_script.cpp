@@ -13,7 +13,7 @@ Destination DestinationOf(const Run& run) { return {run.InstallDir, run.DirSepar
 // The drives the moves and appends changed must be on the disk before the
 // run reports completion.
 void FlushUserChanges(Run& run) {
-  if (run.Machine.Fs().SyncChangedDrives() == platform::dos::kOk) return;
+  if (run.Pc.Fs().SyncChangedDrives() == platform::dos::kOk) return;
   run.InstallScript.Close();
   StopInstall(run, "Can't write to disk !");
 }

@@ -3,7 +3,7 @@
 #include "screen/cursor_writing.h"
 
 void CheckBreak(TextScreen& screen) {
-  platform::Machine& machine = screen.Machine;
+  platform::Machine& machine = screen.Pc;
   if (!machine.BreakRequested()) return;
   machine.ClearBreak();
   machine.FlushKeys();

@@ -24,7 +24,7 @@ void ScrollUp(platform::VideoMemory& video, std::uint8_t attribute) {
 // column counts in 8 bits, and the run ends once it passes the last. Returns how
 // many characters it took.
 std::size_t WriteRun(TextScreen& screen, std::string_view bytes) {
-  platform::VideoMemory& video = screen.Machine.Video();
+  platform::VideoMemory& video = screen.Pc.Video();
   const int base = video.cursorRow * platform::kColumns + video.cursorColumn;
   std::size_t taken = 0;
   while (taken < bytes.size() && !IsControl(static_cast<std::uint8_t>(bytes[taken]))) {
@@ -45,7 +45,7 @@ std::size_t WriteRun(TextScreen& screen, std::string_view bytes) {
 }  // namespace
 
 void NextRow(TextScreen& screen) {
-  platform::VideoMemory& video = screen.Machine.Video();
+  platform::VideoMemory& video = screen.Pc.Video();
   const auto next = static_cast<std::uint8_t>(video.cursorRow + 1);
   if (next > kLastCursorRow) {
     ScrollUp(video, screen.CurrentAttribute);
@@ -55,7 +55,7 @@ void NextRow(TextScreen& screen) {
 }
 
 void WriteAtCursor(TextScreen& screen, std::string_view bytes) {
-  platform::VideoMemory& video = screen.Machine.Video();
+  platform::VideoMemory& video = screen.Pc.Video();
   std::size_t at = 0;
   while (at < bytes.size()) {
     const auto byte = static_cast<std::uint8_t>(bytes[at]);
@@ -63,7 +63,7 @@ void WriteAtCursor(TextScreen& screen, std::string_view bytes) {
       at += WriteRun(screen, bytes.substr(at));
       continue;
     }
-    if (byte == kBell) screen.Machine.Beep();
+    if (byte == kBell) screen.Pc.Beep();
     if (byte == kBackspace && video.cursorColumn > 0) --video.cursorColumn;
     if (byte == kLineFeed) NextRow(screen);
     if (byte == kReturn) video.cursorColumn = 0;

@@ -3,7 +3,7 @@
 #include "platform/keystroke.h"
 
 namespace {
-bool Held(TextScreen& screen, std::uint8_t bits) { return (screen.Machine.ShiftState() & bits) != 0; }
+bool Held(TextScreen& screen, std::uint8_t bits) { return (screen.Pc.ShiftState() & bits) != 0; }
 }  // namespace
 
 bool ShiftDown(TextScreen& screen) { return Held(screen, platform::shift::kLeftShift | platform::shift::kRightShift); }

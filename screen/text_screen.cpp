@@ -13,27 +13,27 @@ std::uint8_t AttributeUnderCursor(const platform::VideoMemory& video) {
 }  // namespace
 
 TextScreen::TextScreen(platform::Machine& machine, PendingIoStatus& pendingIo)
-    : Machine(machine),
+    : Pc(machine),
       PendingIo(pendingIo),
       CurrentAttribute(static_cast<std::uint8_t>(AttributeUnderCursor(machine.Video()) & 0x7F)) {}
 
 void WriteAt(TextScreen& screen, std::uint8_t column, std::uint8_t row, std::uint8_t foreground,
              std::uint8_t background, const ShortText& text) {
   const auto attribute = static_cast<std::uint8_t>(foreground + 16 * background);
-  platform::VideoMemory& video = screen.Machine.Video();
+  platform::VideoMemory& video = screen.Pc.Video();
   const int start = (row - 1) * platform::kColumns + (column - 1);
   for (std::size_t i = 0; i < text.Length(); ++i) {
     const int index = start + static_cast<int>(i);
     if (index >= 0 && index < platform::kCells)
       video.cells[static_cast<std::size_t>(index)] = {text.At(i + 1), attribute};
   }
-  screen.Machine.Refresh();
+  screen.Pc.Refresh();
 }
 
 void WriteText(TextScreen& screen, const ShortText& text) {
   if (screen.PendingIo.Pending()) return;
   WriteAtCursor(screen, text.View());
-  screen.Machine.Refresh();
+  screen.Pc.Refresh();
   CheckBreak(screen);
 }
 
@@ -43,10 +43,10 @@ void WriteText(TextScreen& screen, std::uint8_t character) {
 
 void SetCursor(TextScreen& screen, int column, int row) {
   // Only the low 8 bits count; unsigned, so that any int wraps cleanly.
-  platform::VideoMemory& video = screen.Machine.Video();
+  platform::VideoMemory& video = screen.Pc.Video();
   video.cursorColumn = static_cast<std::uint8_t>(static_cast<unsigned>(column) - 1u);
   video.cursorRow = static_cast<std::uint8_t>(static_cast<unsigned>(row) - 1u);
-  screen.Machine.Refresh();
+  screen.Pc.Refresh();
 }
 
 void SetForeground(TextScreen& screen, std::uint8_t colour) {
@@ -61,14 +61,14 @@ void SetBackground(TextScreen& screen, std::uint8_t colour) {
 }
 
 void ClearScreen(TextScreen& screen) {
-  platform::VideoMemory& video = screen.Machine.Video();
+  platform::VideoMemory& video = screen.Pc.Video();
   std::fill(video.cells.begin(), video.cells.end(), platform::Cell{' ', 7});
   video.cursorColumn = 0;
   video.cursorRow = 0;
-  screen.Machine.Refresh();
+  screen.Pc.Refresh();
 }
 
-bool KeyWaiting(TextScreen& screen) { return screen.Machine.KeyWaiting(); }
+bool KeyWaiting(TextScreen& screen) { return screen.Pc.KeyWaiting(); }
 
 std::uint8_t ReadKey(TextScreen& screen) {
   std::uint8_t key = 0;
@@ -76,7 +76,7 @@ std::uint8_t ReadKey(TextScreen& screen) {
     key = screen.PendingExtendedKey;
     screen.PendingExtendedKey = 0;
   } else {
-    const platform::KeyStroke stroke = screen.Machine.ReadKeyStroke();
+    const platform::KeyStroke stroke = screen.Pc.ReadKeyStroke();
     if (stroke.character != 0) {
       key = stroke.character;
     } else if (stroke.scan != 0) {

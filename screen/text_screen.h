@@ -13,7 +13,7 @@
 struct TextScreen {
   TextScreen(platform::Machine& machine, PendingIoStatus& pendingIo);
 
-  platform::Machine& Machine;
+  platform::Machine& Pc;
   PendingIoStatus& PendingIo;       // WriteText does nothing while a failure is pending
   std::uint8_t CurrentAttribute;    // the attribute under the cursor at start, bit 7 cleared
   std::uint8_t PendingExtendedKey = 0;

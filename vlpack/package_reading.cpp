@@ -70,7 +70,7 @@ class Watcher final : public RunObserver {
     package_.scriptFound = true;
     const int line = result == MarkerSearch::kFound ? last_.line : 0;
     if (marker == "[install info]") {
-      titleScreen_ = run.Machine.Video();  // drawn, and no title on it yet
+      titleScreen_ = run.Pc.Video();  // drawn, and no title on it yet
       package_.end.phase = Phase::kInstallInfo;
       package_.infoSearch = result;
       package_.infoBegins = line;
@@ -95,7 +95,7 @@ class Watcher final : public RunObserver {
     }
     if (keys.installTitle) {
       package_.title = run.InstallTitle;
-      package_.titleOverFrame = package_.titleOverFrame || RanOver(titleScreen_, run.Machine.Video());
+      package_.titleOverFrame = package_.titleOverFrame || RanOver(titleScreen_, run.Pc.Video());
     }
     if (keys.totalBytes) {
       package_.totalBytes = run.TotalBytes;
@@ -113,7 +113,7 @@ class Watcher final : public RunObserver {
       package_.packLength = 0;
       return;
     }
-    if (const auto host = run.Machine.Fs().HostPath(run.DataFileName.Cut(platform::kFileNameLength).View())) {
+    if (const auto host = run.Pc.Fs().HostPath(run.DataFileName.Cut(platform::kFileNameLength).View())) {
       std::error_code ec;
       const auto size = fs::file_size(*host, ec);
       if (!ec) package_.packLength = size;
@@ -130,7 +130,7 @@ class Watcher final : public RunObserver {
     entry.done = made;
     if (!made) {
       const ShortText joined = (run.InstallDir + run.DirSeparator + name).Cut(platform::kDirNameLength);
-      entry.folderMissing = !run.Machine.Fs().IsDirectory(FolderOf(joined).View());
+      entry.folderMissing = !run.Pc.Fs().IsDirectory(FolderOf(joined).View());
     }
     package_.entries.push_back(entry);
     inEntry_ = false;
@@ -161,7 +161,7 @@ class Watcher final : public RunObserver {
     // An entry read while a failure was pending is no entry of the script.
     if (!pendingAtRead_) package_.entries.push_back(entry);
     if (numberRefused_ || pendingAtRead_) return;
-    platform::DosFs& dos = run.Machine.Fs();
+    platform::DosFs& dos = run.Pc.Fs();
     end.targetName = run.TargetFile.Name().Cut(platform::kFileNameLength);
     end.targetFolderMissing = !dos.IsDirectory(FolderOf(end.targetName).View());
     end.targetIsFolder = dos.IsDirectory(end.targetName.View());

@@ -171,7 +171,7 @@ TEST(ReadInstallInfo, TitleColumns) {
     const std::string title = std::string("<") + std::string(c.length - 1, 'a');
     ScriptRun script(Script({"[install info]", "installtitle=" + title, "[install info end]"}));
     ReadInstallInfo(script.run());
-    const auto& video = script.run().Machine.Video();
+    const auto& video = script.run().Pc.Video();
     EXPECT_EQ(video.At(c.column - 1, 5).character, '<') << c.length;
     if (c.column > 1) {
       EXPECT_EQ(video.At(c.column - 2, 5).character, ' ') << c.length;
@@ -179,7 +179,7 @@ TEST(ReadInstallInfo, TitleColumns) {
   }
   ScriptRun twice(Script({"[install info]", "installtitle=ABCDEFGHIJ", "installtitle=XY", "[install info end]"}));
   ReadInstallInfo(twice.run());
-  EXPECT_EQ(installer_test::RowText(twice.run().Machine.Video(), 6, 34, 45), " ABCDXYGHIJ ");
+  EXPECT_EQ(installer_test::RowText(twice.run().Pc.Video(), 6, 34, 45), " ABCDXYGHIJ ");
 }
 
 TEST(ReadInstallInfo, ScriptThatNeverEndsTheSectionIsCorrupt) {
@@ -194,7 +194,7 @@ TEST(ReadInstallInfo, ScriptThatNeverEndsTheSectionIsCorrupt) {
   for (const auto& bytes : cases) {
     ScriptRun script(bytes);
     EXPECT_EQ(EndOf([&] { ReadInstallInfo(script.run()); }), 4) << bytes;
-    EXPECT_EQ(installer_test::Message(script.run().Machine.Video()), "Log-file corrupt !") << bytes;
+    EXPECT_EQ(installer_test::Message(script.run().Pc.Video()), "Log-file corrupt !") << bytes;
   }
 }
 
