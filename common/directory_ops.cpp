@@ -3,6 +3,8 @@
 #include "platform/dos_limits.h"
 #include "platform/drive_letters.h"
 
+namespace common {
+
 void MakeDir(platform::DosFs& fs, PendingIoStatus& io, const ShortText& name) {
   io.Record(fs.MakeDir(name.Cut(platform::kDirNameLength).View()));
 }
@@ -23,3 +25,5 @@ void ChangeDir(platform::DosFs& fs, PendingIoStatus& io, const ShortText& name) 
 }
 
 ShortText CurrentDir(platform::DosFs& fs) { return ShortText(fs.CurrentDir()); }
+
+}  // namespace common

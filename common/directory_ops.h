@@ -7,6 +7,8 @@
 #include "common/short_text.h"
 #include "platform/dos_fs.h"
 
+namespace common {
+
 // Makes the one directory the text names.
 void MakeDir(platform::DosFs& fs, PendingIoStatus& io, const ShortText& name);
 // The empty text changes nothing. When the second character is a colon the
@@ -17,3 +19,5 @@ void ChangeDir(platform::DosFs& fs, PendingIoStatus& io, const ShortText& name);
 // "X:\path" of the current drive, no trailing backslash ("X:\" at the root).
 // Never fails.
 ShortText CurrentDir(platform::DosFs& fs);
+
+}  // namespace common

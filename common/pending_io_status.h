@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+namespace common {
+
 struct PendingIoStatus {
   std::uint16_t code = 0;
 
@@ -23,3 +25,5 @@ struct PendingIoStatus {
     if (result != 0) code = result;
   }
 };
+
+}  // namespace common

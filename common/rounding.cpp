@@ -3,6 +3,8 @@
 #include <bit>
 #include <limits>
 
+namespace common {
+
 // A real number as the 64-bit-significand arithmetic holds it: magnitude
 // significand × 2^-shift, the significand's top bit set unless it is zero.
 namespace {
@@ -128,3 +130,5 @@ std::int64_t RoundScaledQuotient(std::int32_t numerator, std::int32_t denominato
   last = Last{numerator, denominator, factor, ToWhole(q)};
   return last.result;
 }
+
+}  // namespace common

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+namespace common {
+
 // numerator / denominator, rounded half to even (denominator not 0).
 std::int64_t RoundQuotient(std::int64_t numerator, std::int64_t denominator);
 
@@ -14,3 +16,5 @@ std::int64_t RoundQuotient(std::int64_t numerator, std::int64_t denominator);
 // arithmetic rounded to nearest, then rounded half to even. Clamped to the
 // range of int64. Total 100, done 59, factor 50 gives 29.
 std::int64_t RoundScaledQuotient(std::int32_t numerator, std::int32_t denominator, std::int32_t factor);
+
+}  // namespace common

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace common {
+
 ShortText::ShortText(std::string_view text) { Append(text); }
 
 ShortText ShortText::Repeat(std::uint8_t character, std::size_t count) {
@@ -32,3 +34,5 @@ void ShortText::Append(std::string_view text) {
   std::copy_n(text.data(), take, bytes_.data() + length_);
   length_ = static_cast<std::uint8_t>(length_ + take);
 }
+
+}  // namespace common

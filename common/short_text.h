@@ -12,6 +12,8 @@
 
 #include "platform/dos_limits.h"
 
+namespace common {
+
 class ShortText {
  public:
   static constexpr std::size_t kCapacity = platform::kTextLength;
@@ -67,3 +69,5 @@ class ShortText {
   std::array<char, kCapacity> bytes_{};
   std::uint8_t length_ = 0;
 };
+
+}  // namespace common

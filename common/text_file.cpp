@@ -3,6 +3,8 @@
 #include "common/text_file_blocks.h"
 #include "platform/dos_limits.h"
 
+namespace common {
+
 using platform::DosError;
 using platform::DosFs;
 
@@ -69,3 +71,5 @@ void TextFile::Rename(const ShortText& newName) {
   io_.Record(result);
   if (result == platform::dos::kOk) name_ = target;
 }
+
+}  // namespace common

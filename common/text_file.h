@@ -24,6 +24,8 @@
 #include "common/short_text.h"
 #include "platform/dos_fs.h"
 
+namespace common {
+
 class TextFile {
  public:
   TextFile(platform::DosFs& fs, PendingIoStatus& io);
@@ -104,3 +106,5 @@ class TextFile {
   void CopyBlocks(TextFile& to, std::uint64_t& remaining);
   void PutFiller(std::uint64_t count);
 };
+
+}  // namespace common

@@ -3,6 +3,8 @@
 
 #include <cstddef>
 
+namespace common {
+
 namespace text_file_blocks {
 // The buffer the installer's files have always had: reads come in blocks of
 // this size, and a write reaches the disk one whole block at a time.
@@ -15,3 +17,5 @@ inline constexpr std::size_t kWriteBuffer = 512 * kRecord;
 // frame's time, large enough for the kernel's copy to keep its speed.
 inline constexpr std::size_t kCopyPiece = std::size_t{4} << 20U;
 }  // namespace text_file_blocks
+
+}  // namespace common

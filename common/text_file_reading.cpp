@@ -5,6 +5,8 @@
 #include "common/whole_number.h"
 #include "platform/dos_limits.h"
 
+namespace common {
+
 namespace {
 constexpr std::uint8_t kCr = 13;
 constexpr std::uint8_t kLf = 10;
@@ -105,3 +107,5 @@ bool TextFile::LinesEnded() {
   if (io_.Pending() || mode_ != Mode::kRead) return true;
   return !Fill() || buffer_[position_] == platform::kEndOfText;
 }
+
+}  // namespace common

@@ -3,6 +3,8 @@
 #include "common/text_file.h"
 #include "common/text_file_blocks.h"
 
+namespace common {
+
 // The fast way needs two disk files in their modes, no failure, and a
 // source whose buffer holds nothing more (nor a line end's LF to skip).
 bool TextFile::FastCopyReady(const TextFile& to) const {
@@ -71,3 +73,5 @@ void TextFile::Transfer(TextFile& from, TextFile& to, std::int32_t count) {
     --remaining;
   }
 }
+
+}  // namespace common

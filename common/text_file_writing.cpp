@@ -6,6 +6,8 @@
 #include "common/text_file_blocks.h"
 #include "platform/dos_limits.h"
 
+namespace common {
+
 bool TextFile::CanWrite() {
   if (io_.Pending()) return false;
   if (mode_ != Mode::kWrite) {
@@ -70,3 +72,5 @@ void TextFile::PutFiller(std::uint64_t count) {
     count -= take;
   }
 }
+
+}  // namespace common

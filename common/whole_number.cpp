@@ -1,5 +1,7 @@
 #include "common/whole_number.h"
 
+namespace common {
+
 namespace {
 
 int HexDigit(char c) {
@@ -57,3 +59,5 @@ std::optional<std::int32_t> ParseWholeNumberText(std::string_view text) {
   const std::uint32_t pattern = negative ? 0u - *magnitude : *magnitude;
   return static_cast<std::int32_t>(pattern);
 }
+
+}  // namespace common

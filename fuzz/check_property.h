@@ -22,16 +22,16 @@ namespace vlfuzz {
 // The message a real run stopped with.
 class StopMessage final : public RunObserver {
  public:
-  void Stopped(const Run& /*run*/, const ShortText& message) override { message_ = message; }
-  const ShortText& Message() const { return message_; }
+  void Stopped(const Run& /*run*/, const common::ShortText& message) override { message_ = message; }
+  const common::ShortText& Message() const { return message_; }
 
  private:
-  ShortText message_;
+  common::ShortText message_;
 };
 
 // Empty when the property holds; dry: check's reading of the package, made
 // before the real run on the same drives.
-inline std::string CheckAgreesWithRun(const vlpack::Package& dry, int exitCode, const ShortText& message) {
+inline std::string CheckAgreesWithRun(const vlpack::Package& dry, int exitCode, const common::ShortText& message) {
   if (dry.end.exitCode != exitCode || !(dry.end.message == message))
     return "vlpack's run ended with " + std::to_string(dry.end.exitCode) + " \"" + dry.end.message.Str() +
            "\", the real one with " + std::to_string(exitCode) + " \"" + message.Str() + "\"";

@@ -77,7 +77,7 @@ struct ScriptReadingCheck {
          [&] { return "ReadScriptNumber: " + std::to_string(got) + ", expected " + std::to_string(expected); });
   }
   void Search(std::string_view marker) {
-    const MarkerSearch got = SkipToMarker(run, ShortText(marker));
+    const MarkerSearch got = SkipToMarker(run, common::ShortText(marker));
     std::string line;
     const ModelSearch expected = model.SkipTo(marker, line);
     Same(static_cast<int>(got) == static_cast<int>(expected), [&] {

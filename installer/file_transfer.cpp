@@ -29,7 +29,7 @@ std::int32_t WrappingAdd(std::int32_t a, std::int32_t b) {
 // a failure pending from before stays pending for the next entry.
 void DirectoryEntry(Run& run) {
   ReadScriptLine(run);
-  const ShortText name = run.InstallDir + run.DirSeparator + run.ScriptLine;
+  const common::ShortText name = run.InstallDir + run.DirSeparator + run.ScriptLine;
   const bool wasPending = run.PendingIo.Pending();
   MakeDir(run.Pc.Fs(), run.PendingIo, name);
   // The name as the make-directory operation took it: its first kDirNameLength characters.
@@ -41,13 +41,13 @@ void DirectoryEntry(Run& run) {
 // The file's bytes are the pack's next size bytes; the file system refuses
 // to create the open script or pack, so the package can never be overwritten.
 void FileEntry(Run& run) {
-  const ShortText name = run.ScriptLine;
+  const common::ShortText name = run.ScriptLine;
   const std::int32_t size = ReadScriptNumber(run);
   run.TargetFile.Assign(run.InstallDir + run.DirSeparator + name);
   run.TargetFile.Create();
   if (run.PendingIo.Read() != 0) StopCannotWrite(run);
   ProgressBar(run.Screen, run.TotalBytes, 1);
-  if (size > 0) TextFile::Transfer(run.PackFile, run.TargetFile, size);
+  if (size > 0) common::TextFile::Transfer(run.PackFile, run.TargetFile, size);
   run.TargetFile.Close();
   if (size > 0) run.BytesDone = WrappingAdd(run.BytesDone, size);
   if (run.Observer != nullptr) run.Observer->FileEntry(run, name, size);

@@ -9,7 +9,7 @@ namespace {
 // The characters before the last separator, \ or / as every path takes
 // either (decision 26); empty when there is none or when it is the first
 // character.
-ShortText CutLastName(const ShortText& path) {
+common::ShortText CutLastName(const common::ShortText& path) {
   for (std::size_t position = path.Length(); position > 1; --position)
     if (path.At(position) == '\\' || path.At(position) == '/') return path.Part(1, static_cast<long>(position) - 1);
   return {};
@@ -26,7 +26,7 @@ bool InstallDirExistsAfterOnePass(Run& run) {
   if (run.PendingIo.Read() == 0) return true;
   MakeDir(fs, run.PendingIo, run.InstallDir);
   if (run.PendingIo.Read() == 0) return true;
-  ShortText parent = run.InstallDir;
+  common::ShortText parent = run.InstallDir;
   for (int level = 0; level < 3; ++level) {
     parent = CutLastName(parent);
     MakeDir(fs, run.PendingIo, parent);
@@ -41,7 +41,7 @@ void CreateInstallDir(Run& run) {
   const InputBoxResult answer = InputBox(run.Screen, "Please enter directory to install the files :");
   if (answer.cancelled) run.Pc.EndProcess(kExitEscaped);
   run.InstallDir = answer.text;
-  const ShortText savedDir = CurrentDir(run.Pc.Fs());
+  const common::ShortText savedDir = common::CurrentDir(run.Pc.Fs());
   while (!InstallDirExistsAfterOnePass(run)) {
   }
   // A failure to get back stays pending: the pack file's opening reports it.

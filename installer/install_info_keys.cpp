@@ -2,7 +2,7 @@
 
 #include "installer/script_reading.h"
 
-InstallInfoKeys KeysOf(const ShortText& line) {
+InstallInfoKeys KeysOf(const common::ShortText& line) {
   InstallInfoKeys keys;
   keys.comment = line.Contains("#");
   keys.dataFile = line.Contains("datafile=");

@@ -19,4 +19,4 @@ struct InstallInfoKeys {
 
 // Each key is found anywhere in the line, and a line may hold several; each
 // value is the text after the line's first "=".
-InstallInfoKeys KeysOf(const ShortText& line);
+InstallInfoKeys KeysOf(const common::ShortText& line);

@@ -25,7 +25,7 @@ constexpr StopEnd kStopEnds[] = {
     {"Could not create directory !", 5},       {"Pak-file not found !", 6}, {"Can't write to disk !", 7},
 };
 
-int ExitCodeOf(const ShortText& message) {
+int ExitCodeOf(const common::ShortText& message) {
   for (const auto& end : kStopEnds)
     if (message == end.message) return end.exitCode;
   return kExitInternal;
@@ -34,7 +34,7 @@ int ExitCodeOf(const ShortText& message) {
 // The title goes centred into row 6 of the title frame, over what is there.
 void ShowTitle(Run& run) {
   const auto length = static_cast<std::int64_t>(run.InstallTitle.Length());
-  std::int64_t column = kCentreColumn - RoundQuotient(length, 2);
+  std::int64_t column = kCentreColumn - common::RoundQuotient(length, 2);
   if (column < 1) column = 1;  // a title reaching past the left edge starts there
   SetCursor(run.Screen, static_cast<int>(column), 6);
   WriteText(run.Screen, run.InstallTitle);
@@ -48,7 +48,7 @@ void ReadInstallInfoLines(Run& run) {
   for (;;) {
     if (run.PendingIo.Pending() || run.InstallScript.LinesEnded()) StopCorrupt(run);
     ReadScriptLine(run);
-    ShortText& line = run.ScriptLine;
+    common::ShortText& line = run.ScriptLine;
     const InstallInfoKeys keys = KeysOf(line);
     if (keys.comment) {
       if (run.Observer != nullptr) run.Observer->InstallInfoLine(run, keys);
@@ -114,7 +114,7 @@ void MainSequence(Run& run) {
   StopInstall(run, "Installation complete !");
 }
 
-void StopInstall(Run& run, const ShortText& message) {
+void StopInstall(Run& run, const common::ShortText& message) {
   // Every stop has read the status before its message; closing a file on the
   // way may still leave a code, and the box must be drawn all the same.
   run.PendingIo.Read();

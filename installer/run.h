@@ -18,26 +18,26 @@ struct Run {
 
   platform::Machine& Pc;
   RunObserver* Observer = nullptr;  // told of each step; none in a real run
-  PendingIoStatus PendingIo;
+  common::PendingIoStatus PendingIo;
   TextScreen Screen;
 
   // The main sequence's state.
-  TextFile InstallScript;   // "vlinstal.log", read once, forward
-  ShortText ScriptLine;     // the script line read last
-  ShortText DataFileName;   // the pack file's name; empty when the script gives none
-  ShortText InstallTitle;
+  common::TextFile InstallScript;   // "vlinstal.log", read once, forward
+  common::ShortText ScriptLine;     // the script line read last
+  common::ShortText DataFileName;   // the pack file's name; empty when the script gives none
+  common::ShortText InstallTitle;
   std::int32_t TotalBytes = 0;
-  ShortText InstallDir;     // the destination as typed
-  ShortText DirSeparator;   // "\" or empty
-  TextFile PackFile;
+  common::ShortText InstallDir;     // the destination as typed
+  common::ShortText DirSeparator;   // "\" or empty
+  common::TextFile PackFile;
 
   // The file transfer's state.
   std::int32_t BytesDone = 0;
   std::int32_t NextProgressMark = 0;
-  TextFile TargetFile;
+  common::TextFile TargetFile;
 
   // The user script's state.
-  TextFile AuxFile;
+  common::TextFile AuxFile;
 };
 
 // The installer's whole run on a machine; returns the exit code
@@ -48,4 +48,4 @@ int RunInstaller(platform::Machine& machine, RunObserver* observer = nullptr);
 // The stages, each called once by the main sequence.
 void MainSequence(Run& run);
 // Shows the message and ends the process with the message's exit code.
-[[noreturn]] void StopInstall(Run& run, const ShortText& message);
+[[noreturn]] void StopInstall(Run& run, const common::ShortText& message);

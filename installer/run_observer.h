@@ -25,17 +25,17 @@ class RunObserver {
   // A number read, with the line of its token; refused: this read failed.
   virtual void NumberRead(const Run& /*run*/, std::int32_t /*number*/, int /*line*/, bool /*refused*/) {}
   // A search for a section's marker has ended.
-  virtual void MarkerSearched(const Run& /*run*/, const ShortText& /*marker*/, MarkerSearch /*result*/) {}
+  virtual void MarkerSearched(const Run& /*run*/, const common::ShortText& /*marker*/, MarkerSearch /*result*/) {}
   // A line of the install-info section, after the installer took its keys.
   virtual void InstallInfoLine(const Run& /*run*/, const InstallInfoKeys& /*keys*/) {}
   // The pack is open (PackFile).
   virtual void PackOpened(const Run& /*run*/) {}
   // A directory entry, made or (a failure pending) not.
-  virtual void DirectoryEntry(const Run& /*run*/, const ShortText& /*name*/, bool /*made*/) {}
+  virtual void DirectoryEntry(const Run& /*run*/, const common::ShortText& /*name*/, bool /*made*/) {}
   // A file entry written, with its size as read.
-  virtual void FileEntry(const Run& /*run*/, const ShortText& /*name*/, std::int32_t /*size*/) {}
+  virtual void FileEntry(const Run& /*run*/, const common::ShortText& /*name*/, std::int32_t /*size*/) {}
   // A line of the user script carried out (ScriptLine); done: the command succeeded.
   virtual void UserLine(const Run& /*run*/, UserCommand /*command*/, bool /*done*/) {}
   // The run stops with a message.
-  virtual void Stopped(const Run& /*run*/, const ShortText& /*message*/) {}
+  virtual void Stopped(const Run& /*run*/, const common::ShortText& /*message*/) {}
 };

@@ -6,7 +6,7 @@
 
 // In the install-script section, whole lines: the end of the entries and the
 // keyword in front of a directory's name (any other line names a file).
-bool EndsEntries(const ShortText& line);
-bool IsDirectoryEntry(const ShortText& line);
+bool EndsEntries(const common::ShortText& line);
+bool IsDirectoryEntry(const common::ShortText& line);
 // In the user-script section, anywhere in a line: its end.
-bool EndsUserScript(const ShortText& line);
+bool EndsUserScript(const common::ShortText& line);

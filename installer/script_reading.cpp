@@ -10,7 +10,7 @@ namespace {
 // The line the script's reading stands on.
 int CurrentLine(const Run& run) { return static_cast<int>(run.InstallScript.LineEndsPassed() + 1); }
 
-MarkerSearch SearchMarker(Run& run, const ShortText& marker) {
+MarkerSearch SearchMarker(Run& run, const common::ShortText& marker) {
   for (;;) {
     // Reads give empty lines without advancing while a failure is pending and
     // after the script's end: either way the marker can no longer come.
@@ -40,16 +40,16 @@ std::int32_t ReadScriptNumber(Run& run) {
   return number;
 }
 
-MarkerSearch SkipToMarker(Run& run, const ShortText& marker) {
+MarkerSearch SkipToMarker(Run& run, const common::ShortText& marker) {
   const MarkerSearch result = SearchMarker(run, marker);
   if (run.Observer != nullptr) run.Observer->MarkerSearched(run, marker, result);
   return result;
 }
 
-ShortText ValueText(const ShortText& line) {
+common::ShortText ValueText(const common::ShortText& line) {
   const std::size_t equals = line.Find('=');
   if (equals == 0) return {};
   return line.From(static_cast<long>(equals) + 1);
 }
 
-std::int32_t ParseWholeNumber(const ShortText& text) { return ParseWholeNumberText(text.View()).value_or(0); }
+std::int32_t ParseWholeNumber(const common::ShortText& text) { return common::ParseWholeNumberText(text.View()).value_or(0); }

@@ -16,9 +16,9 @@ std::int32_t ReadScriptNumber(Run& run);
 // byte 26), and when a read failure is pending, since reads then neither fail
 // again nor advance. The status is left for the caller.
 enum class MarkerSearch { kFound, kScriptEnded, kReadFailed };
-MarkerSearch SkipToMarker(Run& run, const ShortText& marker);
+MarkerSearch SkipToMarker(Run& run, const common::ShortText& marker);
 // The characters after the line's first "=".
-ShortText ValueText(const ShortText& line);
+common::ShortText ValueText(const common::ShortText& line);
 // Leading spaces, an optional sign, then decimal digits or "$" and hex
 // digits filling the rest of the text; anything else gives 0.
-std::int32_t ParseWholeNumber(const ShortText& text);
+std::int32_t ParseWholeNumber(const common::ShortText& text);

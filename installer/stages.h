@@ -14,5 +14,5 @@ void TransferFiles(Run& run);
 void RunUserScript(Run& run);
 
 // The user commands, each given its whole script line.
-void MoveCommand(Run& run, const ShortText& line);
-void AddIniCommand(Run& run, const ShortText& line);
+void MoveCommand(Run& run, const common::ShortText& line);
+void AddIniCommand(Run& run, const common::ShortText& line);

@@ -15,28 +15,28 @@ constexpr long kMoveSourceFrom = 2;
 constexpr auto kAddIniCutFrom = static_cast<long>(kAddIniWord.size()) + 1;
 constexpr long kAddIniFileFrom = 1;
 
-bool IsDriveRootForm(const ShortText& text) {
+bool IsDriveRootForm(const common::ShortText& text) {
   return text.Length() == 3 && (text.Last() == '\\' || text.Last() == '/');
 }
 
 // Everything after the first "+"; the whole text when there is none.
-ShortText Tail(const ShortText& text) {
+common::ShortText Tail(const common::ShortText& text) {
   const std::size_t plus = text.Find('+');
   return plus == 0 ? text : text.From(static_cast<long>(plus) + 1);
 }
 
 // The line's characters from a position up to, not including, its last one.
-ShortText ArgumentText(const ShortText& line, long from) {
+common::ShortText ArgumentText(const common::ShortText& line, long from) {
   return line.Part(from, static_cast<long>(line.Length()) - from);
 }
 
 struct CommaSplit {
   bool hasComma = false;
-  ShortText before;  // empty when there is no comma
-  ShortText after;   // the whole text when there is no comma
+  common::ShortText before;  // empty when there is no comma
+  common::ShortText after;   // the whole text when there is no comma
 };
 
-CommaSplit SplitAtComma(const ShortText& text, long firstOfBefore) {
+CommaSplit SplitAtComma(const common::ShortText& text, long firstOfBefore) {
   const std::size_t comma = text.Find(',');
   if (comma == 0) return {false, {}, text};
   const auto at = static_cast<long>(comma);
@@ -45,12 +45,12 @@ CommaSplit SplitAtComma(const ShortText& text, long firstOfBefore) {
 
 // An addini entry's line: "%installdir" expands in the value after the first
 // "=", or at the start of the whole entry.
-ShortText IniLine(const Destination& destination, const ShortText& entry) {
+common::ShortText IniLine(const Destination& destination, const common::ShortText& entry) {
   const std::size_t equals = entry.Find('=');
-  ShortText line = entry;
+  common::ShortText line = entry;
   if (equals != 0) {
-    const ShortText key = entry.Part(1, static_cast<long>(equals));
-    const ShortText value = entry.From(static_cast<long>(equals) + 1);
+    const common::ShortText key = entry.Part(1, static_cast<long>(equals));
+    const common::ShortText value = entry.From(static_cast<long>(equals) + 1);
     if (value == kInstallDirForm) return key + destination.installDir;
     if (InInstallDirForm(value)) line = key + destination.installDir + destination.separator + Tail(value);
   }
@@ -59,27 +59,27 @@ ShortText IniLine(const Destination& destination, const ShortText& entry) {
 
 }  // namespace
 
-ShortText SeparatorAfter(const ShortText& folder) { return IsDriveRootForm(folder) ? ShortText() : ShortText("\\"); }
+common::ShortText SeparatorAfter(const common::ShortText& folder) { return IsDriveRootForm(folder) ? common::ShortText() : common::ShortText("\\"); }
 
-Destination Destination::For(const ShortText& installDir) { return {installDir, SeparatorAfter(installDir)}; }
+Destination Destination::For(const common::ShortText& installDir) { return {installDir, SeparatorAfter(installDir)}; }
 
-bool InInstallDirForm(const ShortText& text) { return text.StartsWith(kInstallDirForm); }
+bool InInstallDirForm(const common::ShortText& text) { return text.StartsWith(kInstallDirForm); }
 
-ShortText ExpandInstallDir(const Destination& destination, const ShortText& text) {
+common::ShortText ExpandInstallDir(const Destination& destination, const common::ShortText& text) {
   if (!InInstallDirForm(text)) return text;
   return destination.installDir + destination.separator + Tail(text);
 }
 
-MoveArguments CutMove(const ShortText& line, const Destination& destination) {
+MoveArguments CutMove(const common::ShortText& line, const Destination& destination) {
   const CommaSplit split = SplitAtComma(ArgumentText(line, kMoveCutFrom), kMoveSourceFrom);
   MoveArguments move{split.before, split.after, split.hasComma, {}, {}};
   move.oldName = ExpandInstallDir(destination, move.source);
-  const ShortText moved = InInstallDirForm(move.source) ? Tail(move.source) : move.source;
+  const common::ShortText moved = InInstallDirForm(move.source) ? Tail(move.source) : move.source;
   move.newName = move.target + SeparatorAfter(move.target) + moved;
   return move;
 }
 
-AddIniArguments CutAddIni(const ShortText& line, const Destination& destination) {
+AddIniArguments CutAddIni(const common::ShortText& line, const Destination& destination) {
   const CommaSplit split = SplitAtComma(ArgumentText(line, kAddIniCutFrom), kAddIniFileFrom);
   AddIniArguments add{split.before, split.after, split.hasComma, {}, {}};
   add.fileName = ExpandInstallDir(destination, add.fileText);
@@ -87,7 +87,7 @@ AddIniArguments CutAddIni(const ShortText& line, const Destination& destination)
   return add;
 }
 
-UserCommand CommandOf(const ShortText& line) {
+UserCommand CommandOf(const common::ShortText& line) {
   if (line.Contains(kMoveWord)) return UserCommand::kMove;
   if (line.Contains(kAddIniWord)) return UserCommand::kAddIni;
   return UserCommand::kNone;

@@ -16,41 +16,41 @@
 enum class UserCommand : std::uint8_t { kNone, kMove, kAddIni };
 inline constexpr std::string_view kMoveWord = "move:";
 inline constexpr std::string_view kAddIniWord = "addini:";
-UserCommand CommandOf(const ShortText& line);
+UserCommand CommandOf(const common::ShortText& line);
 
 // The separator that goes between a folder and a name in it: nothing after
 // a drive root (3 characters ending in \ or /: C:\, C:/), else "\". The one
 // rule for the destination and for a move's target alike.
-ShortText SeparatorAfter(const ShortText& folder);
+common::ShortText SeparatorAfter(const common::ShortText& folder);
 
 // Where the files went: the destination as typed and its separator.
 struct Destination {
-  ShortText installDir;
-  ShortText separator;
-  static Destination For(const ShortText& installDir);
+  common::ShortText installDir;
+  common::ShortText separator;
+  static Destination For(const common::ShortText& installDir);
 };
 
 // "%installdir" at the start stands for the destination; the name proper
 // follows the first "+" (the whole text when there is none).
-bool InInstallDirForm(const ShortText& text);
-ShortText ExpandInstallDir(const Destination& destination, const ShortText& text);
+bool InInstallDirForm(const common::ShortText& text);
+common::ShortText ExpandInstallDir(const Destination& destination, const common::ShortText& text);
 
 struct MoveArguments {
-  ShortText source;  // as cut from the line; empty when it holds no comma
-  ShortText target;
+  common::ShortText source;  // as cut from the line; empty when it holds no comma
+  common::ShortText target;
   bool hasComma = false;
-  ShortText oldName;  // the file renamed
-  ShortText newName;
+  common::ShortText oldName;  // the file renamed
+  common::ShortText newName;
 };
 // A line that holds "move:", cut as if the word began the line.
-MoveArguments CutMove(const ShortText& line, const Destination& destination);
+MoveArguments CutMove(const common::ShortText& line, const Destination& destination);
 
 struct AddIniArguments {
-  ShortText fileText;  // as cut from the line; empty when it holds no comma
-  ShortText entry;
+  common::ShortText fileText;  // as cut from the line; empty when it holds no comma
+  common::ShortText entry;
   bool hasComma = false;
-  ShortText fileName;  // empty: the line goes to the screen
-  ShortText line;      // the line appended
+  common::ShortText fileName;  // empty: the line goes to the screen
+  common::ShortText line;      // the line appended
 };
 // A line that holds "addini:", cut as if the word began the line.
-AddIniArguments CutAddIni(const ShortText& line, const Destination& destination);
+AddIniArguments CutAddIni(const common::ShortText& line, const Destination& destination);

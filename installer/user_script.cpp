@@ -20,7 +20,7 @@ void FlushUserChanges(Run& run) {
 
 }  // namespace
 
-void MoveCommand(Run& run, const ShortText& line) {
+void MoveCommand(Run& run, const common::ShortText& line) {
   const MoveArguments move = CutMove(line, DestinationOf(run));
   run.AuxFile.Assign(move.oldName);
   run.AuxFile.Rename(move.newName);
@@ -30,7 +30,7 @@ void MoveCommand(Run& run, const ShortText& line) {
 
 // Appends to an existing file only. Whatever fails, nothing stays pending,
 // so the commands after it still run.
-void AddIniCommand(Run& run, const ShortText& line) {
+void AddIniCommand(Run& run, const common::ShortText& line) {
   const AddIniArguments add = CutAddIni(line, DestinationOf(run));
   run.AuxFile.Assign(add.fileName);
   run.AuxFile.OpenAppend();
@@ -55,7 +55,7 @@ void RunUserScript(Run& run) {
     if (run.InstallScript.LinesEnded()) break;
     ReadScriptLine(run);
     if (run.PendingIo.Pending()) StopInstall(run, "Log-file corrupt !");
-    const ShortText& line = run.ScriptLine;
+    const common::ShortText& line = run.ScriptLine;
     if (EndsUserScript(line)) break;
     switch (CommandOf(line)) {
       case UserCommand::kMove:

@@ -20,14 +20,14 @@ inline constexpr std::uint8_t kFullBlock = 219;
 }  // namespace glyph
 
 // left, inner repeated count times, right.
-inline ShortText FramedLine(std::uint8_t left, std::uint8_t inner, std::size_t count, std::uint8_t right) {
-  ShortText line = ShortText::Repeat(left, 1);
-  line.Append(ShortText::Repeat(inner, count).View());
+inline common::ShortText FramedLine(std::uint8_t left, std::uint8_t inner, std::size_t count, std::uint8_t right) {
+  common::ShortText line = common::ShortText::Repeat(left, 1);
+  line.Append(common::ShortText::Repeat(inner, count).View());
   line.Append(right);
   return line;
 }
-inline ShortText FrameTop(std::size_t inner) { return FramedLine(glyph::kTopLeft, glyph::kHorizontal, inner, glyph::kTopRight); }
-inline ShortText FrameSide(std::size_t inner) { return FramedLine(glyph::kVertical, ' ', inner, glyph::kVertical); }
-inline ShortText FrameBottom(std::size_t inner) {
+inline common::ShortText FrameTop(std::size_t inner) { return FramedLine(glyph::kTopLeft, glyph::kHorizontal, inner, glyph::kTopRight); }
+inline common::ShortText FrameSide(std::size_t inner) { return FramedLine(glyph::kVertical, ' ', inner, glyph::kVertical); }
+inline common::ShortText FrameBottom(std::size_t inner) {
   return FramedLine(glyph::kBottomLeft, glyph::kHorizontal, inner, glyph::kBottomRight);
 }

@@ -15,9 +15,9 @@ constexpr std::uint8_t kEsc = 27;
 constexpr std::uint8_t kEnter = 13;
 constexpr std::uint8_t kBackspace = 8;
 
-void DrawBox(TextScreen& screen, const ShortText& prompt) {
+void DrawBox(TextScreen& screen, const common::ShortText& prompt) {
   // Centred; a prompt too long for that starts at column 1.
-  const std::int64_t column = std::max<std::int64_t>(1, kCentreColumn - RoundQuotient(static_cast<std::int64_t>(prompt.Length()), 2));
+  const std::int64_t column = std::max<std::int64_t>(1, kCentreColumn - common::RoundQuotient(static_cast<std::int64_t>(prompt.Length()), 2));
   ShadowedBox box{13, 13, {FrameTop(54), FrameSide(54), FrameSide(54), FrameSide(54), FrameBottom(54)}};
   box.inside = ShadowedBox::Text{static_cast<int>(column), 14, prompt};
   box.shadowGlyph = glyph::kFullBlock;
@@ -26,8 +26,8 @@ void DrawBox(TextScreen& screen, const ShortText& prompt) {
   DrawShadowedBox(screen, box);
 }
 
-void DrawField(TextScreen& screen, const ShortText& text) {
-  WriteAt(screen, 15, 16, 1, 0, ShortText::Repeat(' ', 52));
+void DrawField(TextScreen& screen, const common::ShortText& text) {
+  WriteAt(screen, 15, 16, 1, 0, common::ShortText::Repeat(' ', 52));
   SetForeground(screen, 15);
   SetBackground(screen, 0);
   SetCursor(screen, 15, 16);
@@ -50,7 +50,7 @@ bool Accepted(TextScreen& screen, std::uint8_t code, bool shiftSample) {
 
 }  // namespace
 
-InputBoxResult InputBox(TextScreen& screen, const ShortText& prompt) {
+InputBoxResult InputBox(TextScreen& screen, const common::ShortText& prompt) {
   DrawBox(screen, prompt);
   InputBoxResult result;
   for (;;) {

@@ -3,10 +3,10 @@
 #include "screen/text_screen.h"
 
 struct InputBoxResult {
-  ShortText text;          // the edited text, 0 to 40 characters
+  common::ShortText text;          // the edited text, 0 to 40 characters
   bool cancelled = false;  // left with Esc
 };
 
 // The framed box with a prompt and a 40-character edit field; returns on
 // Enter or Esc and leaves the box on the screen.
-InputBoxResult InputBox(TextScreen& screen, const ShortText& prompt);
+InputBoxResult InputBox(TextScreen& screen, const common::ShortText& prompt);

@@ -3,4 +3,4 @@
 #include "screen/text_screen.h"
 
 // The one-line message box on rows 13 to 16; does not wait for a key.
-void MessageBox(TextScreen& screen, const ShortText& text);
+void MessageBox(TextScreen& screen, const common::ShortText& text);

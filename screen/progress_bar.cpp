@@ -11,8 +11,8 @@ namespace {
 constexpr int kTrackCells = 50;
 
 void DrawFrame(TextScreen& screen) {
-  ShortText track = ShortText::Repeat(glyph::kVertical, 1);
-  track.Append(ShortText::Repeat(glyph::kLightShade, kTrackCells).View());
+  common::ShortText track = common::ShortText::Repeat(glyph::kVertical, 1);
+  track.Append(common::ShortText::Repeat(glyph::kLightShade, kTrackCells).View());
   track.Append(' ');
   track.Append(glyph::kVertical);
   DrawShadowedBox(screen, ShadowedBox{15, 17, {FrameTop(51), track, FrameBottom(51)}});
@@ -25,7 +25,7 @@ void ProgressBar(TextScreen& screen, std::int32_t total, std::int32_t done) {
   if (total == 0) total = 1;
   if (!screen.ProgressFrameDrawn) DrawFrame(screen);
   SetCursor(screen, 16, 18);
-  const std::int64_t cells = std::clamp<std::int64_t>(RoundScaledQuotient(done, total, kTrackCells), 0, kTrackCells);
+  const std::int64_t cells = std::clamp<std::int64_t>(common::RoundScaledQuotient(done, total, kTrackCells), 0, kTrackCells);
   // The background stays black, as the frame left it. Cells past the count
   // keep what they show: a bar is never shortened.
   SetForeground(screen, 1);

@@ -8,7 +8,7 @@ constexpr std::uint8_t kShadowForeground = 8;
 
 // One text at a place, in the box's way of writing.
 void Put(TextScreen& screen, const ShadowedBox& box, int column, int row, std::uint8_t foreground,
-         std::uint8_t background, const ShortText& text) {
+         std::uint8_t background, const common::ShortText& text) {
   if (box.intoCells) {
     WriteAt(screen, static_cast<std::uint8_t>(column), static_cast<std::uint8_t>(row), foreground, background, text);
     return;
@@ -37,7 +37,7 @@ void DrawShadowedBox(TextScreen& screen, const ShadowedBox& box) {
   const int columnEnd = box.top + height - (box.columnIntoShadowRow ? 0 : 1);
   for (int row = box.top + 1; row <= columnEnd; ++row)
     Put(screen, box, box.left + width, row, kShadowForeground, box.shadowBackground,
-        ShortText::Repeat(box.shadowGlyph, 1));
+        common::ShortText::Repeat(box.shadowGlyph, 1));
   Put(screen, box, box.left + 1, box.top + height, kShadowForeground, box.shadowBackground,
-      ShortText::Repeat(box.shadowGlyph, static_cast<std::size_t>(width)));
+      common::ShortText::Repeat(box.shadowGlyph, static_cast<std::size_t>(width)));
 }

@@ -14,19 +14,19 @@
 #include "screen/text_screen.h"
 
 struct ShadowedBox {
-  ShadowedBox(int leftColumn, int topRow, std::vector<ShortText> frameLines)
+  ShadowedBox(int leftColumn, int topRow, std::vector<common::ShortText> frameLines)
       : left(leftColumn), top(topRow), lines(std::move(frameLines)) {}
 
   int left;
   int top;
-  std::vector<ShortText> lines;  // the frame, top to bottom, all as wide
+  std::vector<common::ShortText> lines;  // the frame, top to bottom, all as wide
 
   // Written over the frame before the shadow, so the shadow covers the end
   // of a text too long for the box.
   struct Text {
     int column = 1;
     int row = 1;
-    ShortText text;
+    common::ShortText text;
   };
   std::optional<Text> inside;
 

@@ -12,13 +12,13 @@ std::uint8_t AttributeUnderCursor(const platform::VideoMemory& video) {
 }
 }  // namespace
 
-TextScreen::TextScreen(platform::Machine& machine, PendingIoStatus& pendingIo)
+TextScreen::TextScreen(platform::Machine& machine, common::PendingIoStatus& pendingIo)
     : Pc(machine),
       PendingIo(pendingIo),
       CurrentAttribute(static_cast<std::uint8_t>(AttributeUnderCursor(machine.Video()) & 0x7F)) {}
 
 void WriteAt(TextScreen& screen, std::uint8_t column, std::uint8_t row, std::uint8_t foreground,
-             std::uint8_t background, const ShortText& text) {
+             std::uint8_t background, const common::ShortText& text) {
   const auto attribute = static_cast<std::uint8_t>(foreground + 16 * background);
   platform::VideoMemory& video = screen.Pc.Video();
   const int start = (row - 1) * platform::kColumns + (column - 1);
@@ -30,7 +30,7 @@ void WriteAt(TextScreen& screen, std::uint8_t column, std::uint8_t row, std::uin
   screen.Pc.Refresh();
 }
 
-void WriteText(TextScreen& screen, const ShortText& text) {
+void WriteText(TextScreen& screen, const common::ShortText& text) {
   if (screen.PendingIo.Pending()) return;
   WriteAtCursor(screen, text.View());
   screen.Pc.Refresh();
@@ -38,7 +38,7 @@ void WriteText(TextScreen& screen, const ShortText& text) {
 }
 
 void WriteText(TextScreen& screen, std::uint8_t character) {
-  WriteText(screen, ShortText::Repeat(character, 1));
+  WriteText(screen, common::ShortText::Repeat(character, 1));
 }
 
 void SetCursor(TextScreen& screen, int column, int row) {

@@ -11,18 +11,18 @@
 
 // The screen layer's state for a run.
 struct TextScreen {
-  TextScreen(platform::Machine& machine, PendingIoStatus& pendingIo);
+  TextScreen(platform::Machine& machine, common::PendingIoStatus& pendingIo);
 
   platform::Machine& Pc;
-  PendingIoStatus& PendingIo;       // WriteText does nothing while a failure is pending
+  common::PendingIoStatus& PendingIo;       // WriteText does nothing while a failure is pending
   std::uint8_t CurrentAttribute;    // the attribute under the cursor at start, bit 7 cleared
   std::uint8_t PendingExtendedKey = 0;
   bool ProgressFrameDrawn = false;  // the progress bar's frame, drawn once per run
 };
 
 void WriteAt(TextScreen& screen, std::uint8_t column, std::uint8_t row, std::uint8_t foreground,
-             std::uint8_t background, const ShortText& text);
-void WriteText(TextScreen& screen, const ShortText& text);
+             std::uint8_t background, const common::ShortText& text);
+void WriteText(TextScreen& screen, const common::ShortText& text);
 void WriteText(TextScreen& screen, std::uint8_t character);
 void SetCursor(TextScreen& screen, int column, int row);
 void SetForeground(TextScreen& screen, std::uint8_t colour);

@@ -17,17 +17,17 @@ void DrawBackground(TextScreen& screen) {
 void DrawBanner(TextScreen& screen) {
   SetForeground(screen, 14);
   SetCursor(screen, 1, 25);
-  ShortText banner = "VELMORA INSTALL V1.30";
-  banner.Append(ShortText::Repeat(' ', 49).View());
+  common::ShortText banner = "VELMORA INSTALL V1.30";
+  banner.Append(common::ShortText::Repeat(' ', 49).View());
   banner.Append("[VLM1996]");
   WriteText(screen, banner);
 }
 
 void DrawFrame(TextScreen& screen) {
-  ShortText heading = ShortText::Repeat(glyph::kVertical, 1);
-  heading.Append(ShortText::Repeat(' ', 22).View());
+  common::ShortText heading = common::ShortText::Repeat(glyph::kVertical, 1);
+  heading.Append(common::ShortText::Repeat(' ', 22).View());
   heading.Append("Installation of");
-  heading.Append(ShortText::Repeat(' ', 23).View());
+  heading.Append(common::ShortText::Repeat(' ', 23).View());
   heading.Append(glyph::kVertical);
   ShadowedBox box{10, 3, {FrameTop(60), heading, FrameSide(60), FrameSide(60), FrameBottom(60)}};
   box.columnIntoShadowRow = true;

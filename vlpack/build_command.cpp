@@ -91,7 +91,7 @@ bool UserCommandsSound(const fs::path& file, const std::vector<std::string>& lin
   bool sound = true;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     Package command;
-    const ShortText text(lines[i]);
+    const common::ShortText text(lines[i]);
     const UserCommand kind = CommandOf(text);
     if (kind == UserCommand::kNone) continue;
     command.commands.push_back({static_cast<int>(i + 1), text, kind});

@@ -42,7 +42,7 @@ void CheckCommands(const Package& package, std::vector<Finding>& findings) {
   const Destination to = Destination::For(package.installDir);
   const std::set<std::string> made = PlacesMade(package);
   for (const UserLine& command : package.commands) {
-    const ShortText& text = command.text;
+    const common::ShortText& text = command.text;
     std::string_view word;
     switch (command.command) {
       case UserCommand::kMove:

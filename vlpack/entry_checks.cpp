@@ -22,7 +22,7 @@ namespace vlpack {
 namespace {
 
 // A DOS name's place: its drive and upper-cased names, "." and ".." applied.
-std::optional<std::vector<std::string>> PlaceOf(const ShortText& name) {
+std::optional<std::vector<std::string>> PlaceOf(const common::ShortText& name) {
   platform::DosPath path;
   if (platform::ParseDosPath(name.View(), 2, platform::CurrentDirs{}, path) != platform::dos::kOk) return std::nullopt;
   std::vector<std::string> place{std::string(1, platform::LetterOfDrive(path.drive))};
@@ -36,7 +36,7 @@ std::string KeyOf(const std::vector<std::string>& place) {
   return key;
 }
 
-ShortText Joined(const Destination& to, const ScriptEntry& entry) {
+common::ShortText Joined(const Destination& to, const ScriptEntry& entry) {
   return (to.installDir + to.separator + entry.name)
       .Cut(entry.folder ? platform::kDirNameLength : platform::kFileNameLength);
 }
@@ -68,7 +68,7 @@ void CheckSpaces(const ScriptEntry& entry, std::vector<Finding>& findings) {
     return;
   }
   if (name.back() != ' ') return;
-  const ShortText trimmed(name.substr(0, name.find_last_not_of(' ') + 1));
+  const common::ShortText trimmed(name.substr(0, name.find_last_not_of(' ') + 1));
   if (!entry.folder && (IsDirectoryEntry(trimmed) || EndsEntries(trimmed)))
     findings.emplace_back(entry.line, true,
                           Quoted(name) + " has a trailing space, so it names a file entry, not " +
@@ -106,7 +106,7 @@ struct Placed {
 
 }  // namespace
 
-std::optional<std::string> PlaceKey(const ShortText& name) {
+std::optional<std::string> PlaceKey(const common::ShortText& name) {
   const auto place = PlaceOf(name);
   if (!place) return std::nullopt;
   return KeyOf(*place);

@@ -33,8 +33,8 @@ void CheckComment(const InfoLine& info, std::vector<Finding>& findings) {
 }
 
 void CheckKeys(const InfoLine& info, std::vector<Finding>& findings) {
-  const ShortText value = ValueText(info.text);
-  const bool number = ParseWholeNumberText(value.View()).has_value();
+  const common::ShortText value = ValueText(info.text);
+  const bool number = common::ParseWholeNumberText(value.View()).has_value();
   const int count = KeyCount(info.keys);
   if (count == 0) {
     if (!info.keys.endsSection && !info.text.Empty())

@@ -17,13 +17,13 @@ namespace vlpack {
 namespace {
 
 // The name handed to DOS, with a note when DOS cuts it.
-std::string Target(const ShortText& joined, std::size_t cut) {
+std::string Target(const common::ShortText& joined, std::size_t cut) {
   if (joined.Length() <= cut) return Quoted(joined.View());
   return Quoted(joined.Cut(cut).View()) + " (cut from " + Quoted(joined.View()) + ")";
 }
 
 void ListEntry(const ScriptEntry& entry, const Package& package, const Destination& to, std::ostream& out) {
-  const ShortText joined = to.installDir + to.separator + entry.name;
+  const common::ShortText joined = to.installDir + to.separator + entry.name;
   out << std::setw(5) << entry.line << "  ";
   if (entry.folder) {
     out << "dir     " << Target(joined, platform::kDirNameLength) << "\n";

@@ -34,7 +34,7 @@ void CheckEntries(const Package& package, std::vector<Finding>& findings);
 void CheckShortNames(const Package& package, std::vector<Finding>& findings);
 // Where a DOS name lies, upper-cased with "." and ".." applied, for
 // comparing names; and the places of the entries the run made.
-std::optional<std::string> PlaceKey(const ShortText& name);
+std::optional<std::string> PlaceKey(const common::ShortText& name);
 std::set<std::string> PlacesMade(const Package& package);
 // The user commands' arguments as the installer cuts them.
 void CheckCommands(const Package& package, std::vector<Finding>& findings);

@@ -32,7 +32,7 @@ bool RanOver(const platform::VideoMemory& before, const platform::VideoMemory& a
 
 // The folder part of a DOS name: up to its last separator, the separator
 // kept when it closes a drive root (C:\).
-ShortText FolderOf(const ShortText& name) {
+common::ShortText FolderOf(const common::ShortText& name) {
   for (std::size_t position = name.Length(); position > 0; --position) {
     const std::uint8_t c = name.At(position);
     if (c != '\\' && c != '/') continue;
@@ -66,7 +66,7 @@ class Watcher final : public RunObserver {
     numberRead_ = true;
   }
 
-  void MarkerSearched(const Run& run, const ShortText& marker, MarkerSearch result) override {
+  void MarkerSearched(const Run& run, const common::ShortText& marker, MarkerSearch result) override {
     package_.scriptFound = true;
     const int line = result == MarkerSearch::kFound ? last_.line : 0;
     if (marker == "[install info]") {
@@ -120,7 +120,7 @@ class Watcher final : public RunObserver {
     }
   }
 
-  void DirectoryEntry(const Run& run, const ShortText& name, bool made) override {
+  void DirectoryEntry(const Run& run, const common::ShortText& name, bool made) override {
     ScriptEntry entry;
     entry.line = last_.line;
     entry.folder = true;
@@ -129,14 +129,14 @@ class Watcher final : public RunObserver {
     entry.offset = offset_;
     entry.done = made;
     if (!made) {
-      const ShortText joined = (run.InstallDir + run.DirSeparator + name).Cut(platform::kDirNameLength);
+      const common::ShortText joined = (run.InstallDir + run.DirSeparator + name).Cut(platform::kDirNameLength);
       entry.folderMissing = !run.Pc.Fs().IsDirectory(FolderOf(joined).View());
     }
     package_.entries.push_back(entry);
     inEntry_ = false;
   }
 
-  void FileEntry(const Run& /*run*/, const ShortText& name, std::int32_t size) override {
+  void FileEntry(const Run& /*run*/, const common::ShortText& name, std::int32_t size) override {
     package_.entries.push_back(File(name, size));
     if (size > 0) offset_ += size;
     inEntry_ = false;
@@ -146,7 +146,7 @@ class Watcher final : public RunObserver {
     package_.commands.push_back({last_.line, run.ScriptLine, command, done});
   }
 
-  void Stopped(const Run& run, const ShortText& message) override {
+  void Stopped(const Run& run, const common::ShortText& message) override {
     RunEnd& end = package_.end;
     end.message = message;
     package_.installDir = run.InstallDir;
@@ -170,13 +170,13 @@ class Watcher final : public RunObserver {
  private:
   struct LastLine {
     int line = 0;
-    ShortText text;
+    common::ShortText text;
     std::size_t length = 0;
   };
 
   Phase Now() const { return package_.end.phase; }
 
-  ScriptEntry File(const ShortText& name, std::int32_t size) const {
+  ScriptEntry File(const common::ShortText& name, std::int32_t size) const {
     ScriptEntry entry;
     entry.line = last_.line;
     entry.name = name;
@@ -203,8 +203,8 @@ class Watcher final : public RunObserver {
 // Whether a line after the start of the entries would end them, read as the
 // installer reads lines: for a run that stopped before it got there.
 bool EntriesEndLater(platform::DosFs& dos, int begins) {
-  PendingIoStatus io;
-  TextFile script(dos, io);
+  common::PendingIoStatus io;
+  common::TextFile script(dos, io);
   script.Assign("vlinstal.log");
   script.OpenRead();
   while (!script.LinesEnded()) {

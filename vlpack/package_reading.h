@@ -36,14 +36,14 @@ struct Finding {
 
 struct InfoLine {
   int line = 0;
-  ShortText text;              // as read, before a totalbytes= line is cut to its value
+  common::ShortText text;              // as read, before a totalbytes= line is cut to its value
   InstallInfoKeys keys;
 };
 
 struct ScriptEntry {
   int line = 0;            // of the name
   bool folder = false;
-  ShortText name;
+  common::ShortText name;
   std::size_t rawLength = 0;  // the name line's length before the cut
   std::int32_t size = 0;   // files: as read; 0 when refused
   int sizeLine = 0;
@@ -55,7 +55,7 @@ struct ScriptEntry {
 
 struct UserLine {
   int line = 0;
-  ShortText text;
+  common::ShortText text;
   UserCommand command = UserCommand::kNone;
   bool done = false;  // the installer carried it out
 };
@@ -64,10 +64,10 @@ struct UserLine {
 struct RunEnd {
   enum class Phase : std::uint8_t { kScriptOpen, kInstallInfo, kDestination, kPack, kEntries, kUserScript, kDone };
   Phase phase = Phase::kScriptOpen;
-  ShortText message;         // empty when the run ended without one (Esc, Ctrl-Break)
+  common::ShortText message;         // empty when the run ended without one (Esc, Ctrl-Break)
   int exitCode = -1;
   bool inEntry = false;      // stopped inside a file entry (its name read): the last entry
-  ShortText targetName;      // that entry's file as the installer named it
+  common::ShortText targetName;      // that entry's file as the installer named it
   bool targetFolderMissing = false;
   bool targetIsFolder = false;
   bool carriedFailure = false;  // a directory entry's failure was still pending
@@ -77,10 +77,10 @@ struct Package {
   bool scriptFound = false;
   bool entriesRead = false;     // the install-script section was reached
   std::string startError;       // the run could not start
-  ShortText installDir;         // as the input box took it
-  ShortText dataFileName;
+  common::ShortText installDir;         // as the input box took it
+  common::ShortText dataFileName;
   int dataFileLine = 0;
-  ShortText title;
+  common::ShortText title;
   bool titleOverFrame = false;  // the title as drawn overwrote the frame around it
   std::int32_t totalBytes = 0;
   int totalBytesLine = 0;

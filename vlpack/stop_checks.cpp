@@ -12,10 +12,10 @@ namespace {
 
 using Phase = RunEnd::Phase;
 
-std::string Shows(const ShortText& message) { return " (the installer shows " + Quoted(message.View()) + ")"; }
+std::string Shows(const common::ShortText& message) { return " (the installer shows " + Quoted(message.View()) + ")"; }
 
 // The first piece of an entry's name that DOS refuses, with the reason.
-std::optional<std::string> RefusedPiece(const ShortText& name) {
+std::optional<std::string> RefusedPiece(const common::ShortText& name) {
   std::string_view rest = name.View();
   while (!rest.empty()) {
     const std::size_t end = std::min(rest.find_first_of("\\/"), rest.size());

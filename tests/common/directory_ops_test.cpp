@@ -32,7 +32,7 @@ TEST(DirectoryOps, ChangeDirFollowsTheDriveRule) {
   for (const auto& step : steps) {
     ChangeDir(*rig.fs, rig.io, step.name);
     EXPECT_EQ(rig.io.Read(), step.failure) << step.name;
-    EXPECT_EQ(CurrentDir(*rig.fs).Str(), step.current) << step.name;
+    EXPECT_EQ(common::CurrentDir(*rig.fs).Str(), step.current) << step.name;
   }
 }
 
@@ -49,7 +49,7 @@ TEST(DirectoryOps, MakeDirRecordsFailuresAndCutsTo127) {
   EXPECT_TRUE(rig.dir.IsDir("OTHER"));
 
   const std::string longName = "C:\\" + std::string(124, 'x');
-  MakeDir(*rig.fs, rig.io, ShortText(longName + "yyyy"));
+  MakeDir(*rig.fs, rig.io, common::ShortText(longName + "yyyy"));
   EXPECT_EQ(rig.io.Read(), 0);
   EXPECT_TRUE(rig.dir.IsDir(std::string(124, 'x')));
 }

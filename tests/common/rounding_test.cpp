@@ -19,7 +19,7 @@ TEST(Rounding, QuotientHalvesGoToEven) {
       {std::numeric_limits<std::int64_t>::max(), 1, std::numeric_limits<std::int64_t>::max()},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(RoundQuotient(c.numerator, c.denominator), c.expected) << c.numerator << "/" << c.denominator;
+    EXPECT_EQ(common::RoundQuotient(c.numerator, c.denominator), c.expected) << c.numerator << "/" << c.denominator;
 }
 
 // done / total × 50, as the progress bar asks; the halves that the 64-bit
@@ -36,9 +36,9 @@ TEST(Rounding, ScaledQuotientInSixtyFourBitArithmetic) {
       {std::numeric_limits<std::int32_t>::min(), -1, 107374182400},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(RoundScaledQuotient(c.done, c.total, 50), c.expected) << c.done << "/" << c.total;
-  EXPECT_EQ(RoundScaledQuotient(7, 3, std::numeric_limits<std::int32_t>::min()), -5010795179);
-  EXPECT_EQ(RoundScaledQuotient(5, 0, 50), 0);
+    EXPECT_EQ(common::RoundScaledQuotient(c.done, c.total, 50), c.expected) << c.done << "/" << c.total;
+  EXPECT_EQ(common::RoundScaledQuotient(7, 3, std::numeric_limits<std::int32_t>::min()), -5010795179);
+  EXPECT_EQ(common::RoundScaledQuotient(5, 0, 50), 0);
 }
 
 // Where the host's long double is the 64-bit-significand format, the
@@ -58,7 +58,7 @@ TEST(Rounding, AgreesWithHardwareExtendedPrecision) {
     const long double q = static_cast<long double>(a) / static_cast<long double>(b);
     const long double product = q * static_cast<long double>(f);
     const auto expected = static_cast<std::int64_t>(std::nearbyint(product));
-    ASSERT_EQ(RoundScaledQuotient(a, b, f), expected) << a << "/" << b << "*" << f;
+    ASSERT_EQ(common::RoundScaledQuotient(a, b, f), expected) << a << "/" << b << "*" << f;
   }
 }
 

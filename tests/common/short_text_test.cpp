@@ -8,16 +8,16 @@ namespace {
 
 TEST(ShortText, KeepsAtMost255Bytes) {
   const std::string long_text(300, 'x');
-  EXPECT_EQ(ShortText(long_text).Length(), 255u);
-  ShortText joined = ShortText(std::string(200, 'a')) + ShortText(std::string(100, 'b'));
+  EXPECT_EQ(common::ShortText(long_text).Length(), 255u);
+  common::ShortText joined = common::ShortText(std::string(200, 'a')) + common::ShortText(std::string(100, 'b'));
   EXPECT_EQ(joined.Length(), 255u);
   EXPECT_EQ(joined.Last(), 'b');
   EXPECT_EQ(joined.At(200), 'a');
-  EXPECT_EQ(ShortText::Repeat('z', 1000).Length(), 255u);
+  EXPECT_EQ(common::ShortText::Repeat('z', 1000).Length(), 255u);
 }
 
 TEST(ShortText, PartFollowsTheBoundsRules) {
-  const ShortText text = "abcdef";
+  const common::ShortText text = "abcdef";
   struct Case {
     long position, count;
     const char* expected;
@@ -32,20 +32,20 @@ TEST(ShortText, PartFollowsTheBoundsRules) {
 }
 
 TEST(ShortText, FindGivesFirstPositionOrZero) {
-  const ShortText text = "a=b=c";
+  const common::ShortText text = "a=b=c";
   EXPECT_EQ(text.Find('='), 2u);
   EXPECT_EQ(text.Find("b=c"), 3u);
   EXPECT_EQ(text.Find("x"), 0u);
   EXPECT_EQ(text.Find(""), 0u);
-  EXPECT_EQ(ShortText().Find("a"), 0u);
+  EXPECT_EQ(common::ShortText().Find("a"), 0u);
   EXPECT_EQ(text.Find("a=b=c="), 0u);
 }
 
 TEST(ShortText, ComparesBytesThenLength) {
-  EXPECT_EQ(ShortText("Abc"), "Abc");
-  EXPECT_FALSE(ShortText("Abc") == "abc");
-  EXPECT_FALSE(ShortText("abc ") == "abc");
-  EXPECT_EQ(ShortText(std::string("a\0b", 3)).Length(), 3u);
+  EXPECT_EQ(common::ShortText("Abc"), "Abc");
+  EXPECT_FALSE(common::ShortText("Abc") == "abc");
+  EXPECT_FALSE(common::ShortText("abc ") == "abc");
+  EXPECT_EQ(common::ShortText(std::string("a\0b", 3)).Length(), 3u);
 }
 
 }  // namespace

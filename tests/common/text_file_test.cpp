@@ -23,9 +23,9 @@ std::string Bytes(std::size_t count, std::uint32_t seed) {
 
 struct TextFileTest : ::testing::Test {
   DriveRig rig;
-  TextFile file{*rig.fs, rig.io};
+  common::TextFile file{*rig.fs, rig.io};
 
-  void OpenOn(const std::string& content, TextFile& f, const char* name = "IN.TXT") {
+  void OpenOn(const std::string& content, common::TextFile& f, const char* name = "IN.TXT") {
     rig.dir.Write(name, content);
     f.Assign(name);
     f.OpenRead();
@@ -166,14 +166,14 @@ TEST_F(TextFileTest, OpenCloseAndModeFailures) {
 
 TEST_F(TextFileTest, NamesAreCutTo79AndRenamesKeepTheNewName) {
   const std::string name(79, 'n');
-  file.Assign(ShortText(name + "IGNORED"));
+  file.Assign(common::ShortText(name + "IGNORED"));
   file.Create();
   file.WriteLine("x");
   file.Close();
   EXPECT_EQ(rig.io.code, 0);
   EXPECT_TRUE(rig.dir.Exists(name));
 
-  file.Rename(ShortText(std::string(79, 'm') + "CUT"));
+  file.Rename(common::ShortText(std::string(79, 'm') + "CUT"));
   EXPECT_EQ(rig.io.code, 0);
   EXPECT_TRUE(rig.dir.Exists(std::string(79, 'm')));
   file.OpenRead();
@@ -200,7 +200,7 @@ TEST_F(TextFileTest, DroppedFileKeepsTheWholeRecords) {
   const std::string data = Bytes(100000, 7);
   for (std::size_t size : {std::size_t{127}, std::size_t{300}, data.size()}) {
     {
-      TextFile dropped(*rig.fs, rig.io);
+      common::TextFile dropped(*rig.fs, rig.io);
       dropped.Assign("DROP.BIN");
       dropped.Create();
       for (std::size_t i = 0; i < size; ++i) dropped.WriteByte(static_cast<std::uint8_t>(data[i]));
@@ -228,7 +228,7 @@ TEST_F(TextFileTest, TransferMatchesTheByteLoop) {
     std::string results[2];
     for (int fast = 0; fast < 2; ++fast) {
       {
-        TextFile from(*rig.fs, rig.io), to(*rig.fs, rig.io);
+        common::TextFile from(*rig.fs, rig.io), to(*rig.fs, rig.io);
         from.Assign("PACK.BIN");
         from.OpenRead();
         if (c.readFirst < 0) from.ReadLine();
@@ -237,7 +237,7 @@ TEST_F(TextFileTest, TransferMatchesTheByteLoop) {
         to.Create();
         for (int i = 0; i < c.writtenBefore; ++i) to.WriteByte('w');
         if (fast) {
-          TextFile::Transfer(from, to, c.count);
+          common::TextFile::Transfer(from, to, c.count);
         } else {
           for (std::int32_t i = 0; i < c.count; ++i) to.WriteByte(from.ReadByte());
         }
@@ -266,17 +266,17 @@ TEST_F(TextFileTest, TransferServesTheMachineBetweenPieces) {
   } counter;
   rig.fs->AttachConsole(&counter);
   constexpr std::size_t kPieces = 4;
-  const std::string pack = Bytes(kPieces * text_file_blocks::kCopyPiece + 1000, 5);
+  const std::string pack = Bytes(kPieces * common::text_file_blocks::kCopyPiece + 1000, 5);
   rig.dir.Write("PACK.BIN", pack);
   for (const int skipped : {0, 1}) {
     counter.serves = 0;
-    TextFile from(*rig.fs, rig.io), to(*rig.fs, rig.io);
+    common::TextFile from(*rig.fs, rig.io), to(*rig.fs, rig.io);
     from.Assign("PACK.BIN");
     from.OpenRead();
     for (int i = 0; i < skipped; ++i) from.ReadByte();
     to.Assign("OUT.BIN");
     to.Create();
-    TextFile::Transfer(from, to, static_cast<std::int32_t>(pack.size()) - skipped);
+    common::TextFile::Transfer(from, to, static_cast<std::int32_t>(pack.size()) - skipped);
     to.Close();
     EXPECT_EQ(rig.io.Read(), 0);
     EXPECT_GE(counter.serves, static_cast<int>(kPieces) - 1) << skipped;
@@ -286,15 +286,15 @@ TEST_F(TextFileTest, TransferServesTheMachineBetweenPieces) {
 
 TEST_F(TextFileTest, TransferDoesNothingOnceAFailureIsPending) {
   rig.dir.Write("PACK.BIN", "abcdef");
-  TextFile from(*rig.fs, rig.io), to(*rig.fs, rig.io);
+  common::TextFile from(*rig.fs, rig.io), to(*rig.fs, rig.io);
   to.Assign("OUT.BIN");
   to.Create();
-  TextFile::Transfer(from, to, 4);  // the source is not open
+  common::TextFile::Transfer(from, to, 4);  // the source is not open
   EXPECT_EQ(rig.io.Read(), 104);
   from.Assign("PACK.BIN");
   from.OpenRead();
   rig.io.code = 100;
-  TextFile::Transfer(from, to, 4);
+  common::TextFile::Transfer(from, to, 4);
   EXPECT_EQ(rig.io.Read(), 100);
   EXPECT_EQ(from.ReadByte(), 'a');
   to.Close();

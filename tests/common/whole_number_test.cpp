@@ -19,7 +19,7 @@ TEST(WholeNumberText, DecimalAndHexWithTheirLimits) {
       {"00000000000000042", 42}, {"12a", std::nullopt}, {"\t1", std::nullopt}, {"$-1", std::nullopt},
       {"1 2", std::nullopt},  {"99999999999999999999", std::nullopt},
   };
-  for (const auto& c : cases) EXPECT_EQ(ParseWholeNumberText(c.text), c.expected) << '"' << c.text << '"';
+  for (const auto& c : cases) EXPECT_EQ(common::ParseWholeNumberText(c.text), c.expected) << '"' << c.text << '"';
 }
 
 }  // namespace

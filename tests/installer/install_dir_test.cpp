@@ -71,7 +71,7 @@ TEST(CreateInstallDir, PassesAndStops) {
     }
     EXPECT_EQ(end, std::nullopt) << c.typed;
     EXPECT_EQ(run.InstallDir, c.typed);
-    EXPECT_EQ(CurrentDir(machine->Fs()), "C:\\WORK") << c.typed;
+    EXPECT_EQ(common::CurrentDir(machine->Fs()), "C:\\WORK") << c.typed;
     EXPECT_FALSE(run.PendingIo.Pending()) << c.typed;
   }
 }
@@ -89,10 +89,10 @@ TEST(CreateInstallDir, OtherDriveAloneAndCurrentDriveGivenBack) {
     ::Run run(*machine);
     EXPECT_EQ(EndOf([&] { CreateInstallDir(run); }), std::nullopt) << typed;
     EXPECT_EQ(run.InstallDir, typed);
-    EXPECT_EQ(CurrentDir(machine->Fs()), "C:\\") << typed;
+    EXPECT_EQ(common::CurrentDir(machine->Fs()), "C:\\") << typed;
     EXPECT_EQ(d.Listing(), "GAMES/\n") << typed;
     ASSERT_EQ(machine->Fs().SelectDrive('D'), platform::dos::kOk);
-    EXPECT_EQ(CurrentDir(machine->Fs()), dirOfD) << typed;
+    EXPECT_EQ(common::CurrentDir(machine->Fs()), dirOfD) << typed;
   }
 }
 
@@ -105,7 +105,7 @@ TEST(CreateInstallDir, AStopLeavesTheDriveItChose) {
   EXPECT_EQ(EndOf([&] { CreateInstallDir(run); }), 5);
   EXPECT_EQ(installer_test::Message(machine->Video()), "Could not create directory !");
   EXPECT_EQ(d.Listing(), "");
-  EXPECT_EQ(CurrentDir(machine->Fs()), "D:\\");
+  EXPECT_EQ(common::CurrentDir(machine->Fs()), "D:\\");
 }
 
 TEST(CreateInstallDir, EscEndsAtOnceWithNothingMade) {

@@ -27,7 +27,7 @@
 namespace {
 
 constexpr std::int64_t kLarge = std::int64_t{1} << 30U;
-constexpr auto kPiece = static_cast<std::int64_t>(text_file_blocks::kCopyPiece);
+constexpr auto kPiece = static_cast<std::int64_t>(common::text_file_blocks::kCopyPiece);
 
 std::int64_t SizeOf(const std::string& path) {
   struct stat info {};

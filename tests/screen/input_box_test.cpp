@@ -18,7 +18,7 @@ const char kPrompt[] = "Please enter directory to install the files :";
 
 TEST(InputBox, DrawsBoxPromptShadowAndField) {
   ScreenRig rig("\r");
-  for (std::uint8_t row = 12; row <= 19; ++row) WriteAt(*rig.screen, 1, row, 4, 1, ShortText(std::string(80, '.')));
+  for (std::uint8_t row = 12; row <= 19; ++row) WriteAt(*rig.screen, 1, row, 4, 1, common::ShortText(std::string(80, '.')));
   const InputBoxResult result = InputBox(*rig.screen, kPrompt);
   EXPECT_EQ(result.text, "");
   EXPECT_FALSE(result.cancelled);
@@ -131,7 +131,7 @@ TEST(InputBox, CapsLockLetsCapitalsAndTheKeysWithCapitalCodesIn) {
                      .Input(std::make_unique<CapsLockInput>("Aa\x1b[D\x1b[C\x1b[H\x1b[3~\x1b[18~\x1b[1;5D\r"))
                      .Start(error);
   ASSERT_TRUE(machine) << error;
-  PendingIoStatus io;
+  common::PendingIoStatus io;
   TextScreen screen(*machine, io);
   EXPECT_TRUE(CapsLockOn(screen));
   EXPECT_EQ(InputBox(screen, kPrompt).text.Str(), "AaKMGSAs");

@@ -35,7 +35,7 @@ TEST(MessageBox, CentresEachMessageWithHalvesToEven) {
 
 TEST(MessageBox, FrameShadowAndWhatItLeaves) {
   ScreenRig rig;
-  for (std::uint8_t row = 12; row <= 17; ++row) WriteAt(*rig.screen, 1, row, 4, 1, ShortText(std::string(80, '.')));
+  for (std::uint8_t row = 12; row <= 17; ++row) WriteAt(*rig.screen, 1, row, 4, 1, common::ShortText(std::string(80, '.')));
   MessageBox(*rig.screen, "");
   EXPECT_EQ(rig.Text(13, 13, 68), "\xc9" + std::string(54, '\xcd') + "\xbb");
   EXPECT_EQ(rig.Text(14, 13, 68), "\xba" + std::string(54, ' ') + "\xba");

@@ -72,7 +72,7 @@ TEST(ProgressBar, NeverShortenedAndFramedOnce) {
   ProgressBar(*rig.screen, 50, 10);
   EXPECT_EQ(BarCells(rig), 30);
   EXPECT_EQ(rig.CursorColumn(), 26);  // just after the last cell this call wrote
-  for (std::uint8_t row = 17; row <= 20; ++row) WriteAt(*rig.screen, 1, row, 7, 0, ShortText(std::string(80, '.')));
+  for (std::uint8_t row = 17; row <= 20; ++row) WriteAt(*rig.screen, 1, row, 7, 0, common::ShortText(std::string(80, '.')));
   ProgressBar(*rig.screen, 50, 5);
   EXPECT_EQ(rig.Text(18, 16, 21), std::string(5, '\xb2') + ".");
   EXPECT_EQ(rig.Text(17), std::string(80, '.'));

@@ -40,7 +40,7 @@ TEST(TextScreen, WriteTextWrapsAndScrolls) {
     SetForeground(*rig.screen, 14);
     SetBackground(*rig.screen, 1);
     SetCursor(*rig.screen, c.column, c.row);
-    WriteText(*rig.screen, ShortText(c.text));
+    WriteText(*rig.screen, common::ShortText(c.text));
     EXPECT_EQ(rig.CursorColumn(), c.endColumn) << c.what;
     EXPECT_EQ(rig.CursorRow(), c.endRow) << c.what;
     EXPECT_EQ(rig.Text(1, 1, 3) != "top", c.scrolled) << c.what;
@@ -68,7 +68,7 @@ TEST(TextScreen, CursorColumnsBeyondTheRowKeepTheirQuirks) {
   EXPECT_EQ(rig.CursorRow(), 2);
 
   SetCursor(*rig.screen, 0, 2);
-  WriteText(*rig.screen, ShortText(std::string(81, 'b') + "c"));
+  WriteText(*rig.screen, common::ShortText(std::string(81, 'b') + "c"));
   EXPECT_EQ(rig.Text(5, 16, 80), std::string(65, 'b'));
   EXPECT_EQ(rig.Text(6, 1, 16), std::string(16, 'b'));
   EXPECT_EQ(rig.Char(1, 3), 'c');  // the 82nd begins a new run on the next row
@@ -100,7 +100,7 @@ TEST(TextScreen, ControlBytes) {
   EXPECT_EQ(rig.Video().beeps, 1u);
   EXPECT_EQ(rig.CursorColumn(), 2);
   EXPECT_EQ(rig.CursorRow(), 6);
-  WriteText(*rig.screen, ShortText(std::string("\0", 1)));
+  WriteText(*rig.screen, common::ShortText(std::string("\0", 1)));
   EXPECT_EQ(rig.Char(2, 6), 0);  // byte 0 is a character like any other
   SetCursor(*rig.screen, 5, 25);
   WriteText(*rig.screen, "\n");
@@ -122,7 +122,7 @@ TEST(TextScreen, WriteTextDoesNothingWhileAFailureIsPending) {
 TEST(TextScreen, WriteAtPlacesCellsAndLeavesTheCursor) {
   ScreenRig rig;
   SetCursor(*rig.screen, 40, 10);
-  WriteAt(*rig.screen, 1, 1, 15, 20, ShortText(std::string(100, 'w')));
+  WriteAt(*rig.screen, 1, 1, 15, 20, common::ShortText(std::string(100, 'w')));
   EXPECT_EQ(rig.Text(1), std::string(80, 'w'));
   EXPECT_EQ(rig.Text(2, 1, 21), std::string(20, 'w') + " ");
   EXPECT_EQ(rig.Attr(20, 2), (15 + 16 * 20) % 256);
@@ -170,7 +170,7 @@ TEST(TextScreen, KeyWaitingDoesNotSeeTheHeldScanCode) {
   std::string error;
   auto machine = test_support::MachineBuilder(dir.Path()).Input(platform::DescriptorInput(fds[0], true)).Start(error);
   ASSERT_TRUE(machine) << error;
-  PendingIoStatus io;
+  common::PendingIoStatus io;
   TextScreen screen(*machine, io);
   EXPECT_EQ(ReadKey(screen), 0);
   EXPECT_FALSE(KeyWaiting(screen));
@@ -217,7 +217,7 @@ TEST(TextScreen, CtrlBreakWritesCaretCAndEndsWith255) {
 
 TEST(TextScreen, TheEmptyFileNameWritesToTheScreen) {
   ScreenRig rig;
-  TextFile console(rig.machine->Fs(), rig.io);
+  common::TextFile console(rig.machine->Fs(), rig.io);
   SetCursor(*rig.screen, 3, 4);
   console.Assign("");
   console.Create();

@@ -35,7 +35,7 @@ platform::VideoMemory ExpectedTitle() {
 
 TEST(TitleScreen, DrawsEveryCellAndLeavesCursorAndColour) {
   ScreenRig rig;
-  WriteAt(*rig.screen, 1, 1, 4, 4, ShortText(std::string(255, 'z')));  // leftovers the clear removes
+  WriteAt(*rig.screen, 1, 1, 4, 4, common::ShortText(std::string(255, 'z')));  // leftovers the clear removes
   TitleScreen(*rig.screen);
   const platform::VideoMemory expected = ExpectedTitle();
   for (int row = 1; row <= 25; ++row)

@@ -21,7 +21,7 @@ struct DriveRig {
   explicit DriveRig(bool driveD = false);
   TempDir dir;
   std::unique_ptr<platform::DosFs> fs;
-  PendingIoStatus io;
+  common::PendingIoStatus io;
 };
 
 // A machine with C: on a temporary folder, the keys as piped bytes (their end
@@ -30,7 +30,7 @@ struct ScreenRig {
   explicit ScreenRig(std::string keys = "");
   TempDir dir;
   std::unique_ptr<platform::Machine> machine;
-  PendingIoStatus io;
+  common::PendingIoStatus io;
   std::unique_ptr<TextScreen> screen;
 
   platform::VideoMemory& Video() { return machine->Video(); }
