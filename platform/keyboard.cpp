@@ -87,7 +87,7 @@ std::uint8_t Keyboard::ShiftState() const {
 }
 
 void Keyboard::RequestBreak() {
-  breakRequest = true;
+  breakRequested_ = true;
   buffer_.push_back({kBreakKey, 0});
 }
 

@@ -39,7 +39,8 @@ class Keyboard {
 
   // Ctrl-Break: sets the request and puts the keystroke (0, 0) into the buffer.
   void RequestBreak();
-  bool breakRequest = false;
+  bool BreakRequested() const { return breakRequested_; }
+  void ClearBreak() { breakRequested_ = false; }
   bool InputEnded() const { return ended_; }
 
   // The raw bytes that follow the last keystroke taken (CON reads):
@@ -58,6 +59,7 @@ class Keyboard {
   void ForgetGarbage();
 
   InputSource& input_;
+  bool breakRequested_ = false;
   KeyDecoder decoder_;
   std::deque<KeyDecoder::Decoded> buffer_;
   bool ended_ = false;

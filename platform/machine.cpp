@@ -105,10 +105,10 @@ std::uint8_t Machine::ShiftState() {
 
 bool Machine::BreakRequested() {
   ServiceSignals();
-  return keyboard_->breakRequest;
+  return keyboard_->BreakRequested();
 }
 
-void Machine::ClearBreak() { keyboard_->breakRequest = false; }
+void Machine::ClearBreak() { keyboard_->ClearBreak(); }
 
 void Machine::FlushKeys() { keyboard_->Flush(); }
 
@@ -144,7 +144,7 @@ std::size_t Machine::ConsoleRead(std::uint8_t* buffer, std::size_t capacity) {
     if (got > 0) return got;
     // Nothing: the end of the input, or a wait cut short by a signal.
     ServiceSignals();
-    if (keyboard_->breakRequest && !keyboard_->InputEnded()) EndByBreak();
+    if (keyboard_->BreakRequested() && !keyboard_->InputEnded()) EndByBreak();
     if (keyboard_->InputEnded()) return 0;
   }
 }

@@ -129,8 +129,7 @@ TEST(CleanTerminal, WithOutputPipedThePictureIsOnTheTerminalAndTheTextInThePipe)
 
   DosPicture wanted = Finished(80, 30);
   wanted.PutGlyphs(1, 26, kTerminalColours, "DONE$");
-  wanted.cursorColumn = 7;
-  wanted.cursorRow = 26;
+  wanted.SetCursor(7, 26);
   EXPECT_TRUE(pane.WaitForPicture(wanted, differences)) << differences;
 
   const std::string text = pane.Dir().Read("stdout");

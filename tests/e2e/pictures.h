@@ -62,8 +62,7 @@ inline DosPicture InputBox(const std::string& text, int columns = 80, int rows =
   picture.Put(14, 18, kGreyOnGreen, Times(56, kFull));
   picture.Put(15, 16, kBlue, Times(52, ' '));
   picture.Put(15, 16, kWhiteOnBlack, text);
-  picture.cursorColumn = 15 + static_cast<int>(text.size());
-  picture.cursorRow = 16;
+  picture.SetCursor(15 + static_cast<int>(text.size()), 16);
   return picture;
 }
 
@@ -117,8 +116,7 @@ inline DosPicture TooSmall(const DosPicture& picture, int columns, int rows) {
   shown.PutGlyphs(1, rows, test_support::kForeignColours,
                   "The installer needs a terminal of 80 x 25 (this one is " + std::to_string(columns) + " x " +
                       std::to_string(rows) + ")");
-  shown.cursorColumn = picture.cursorColumn;
-  shown.cursorRow = picture.cursorRow;
+  shown.SetCursor(picture.CursorColumn(), picture.CursorRow());
   return shown;
 }
 

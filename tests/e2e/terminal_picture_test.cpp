@@ -54,8 +54,7 @@ TEST(TerminalPicture, FinishedSampleInstallationShowsFullBarAndLeavesFilesOnDisk
 
   DosPicture wanted = Finished(80, 30);
   wanted.PutGlyphs(1, 26, kTerminalColours, "DONE$");
-  wanted.cursorColumn = 7;
-  wanted.cursorRow = 26;
+  wanted.SetCursor(7, 26);
   std::string differences;
   EXPECT_TRUE(pane.WaitForPicture(wanted, differences)) << differences;
 
@@ -74,8 +73,7 @@ TEST(TerminalPicture, MissingScriptShowsTitleScreenAndItsBox) {
   ASSERT_EQ(pane.WaitForExit(), 3) << Capture(pane);
   DosPicture wanted = LogFileNotFound(80, 30);
   wanted.PutGlyphs(1, 26, kTerminalColours, "DONE$");
-  wanted.cursorColumn = 7;
-  wanted.cursorRow = 26;
+  wanted.SetCursor(7, 26);
   std::string differences;
   EXPECT_TRUE(pane.WaitForPicture(wanted, differences)) << differences;
   EXPECT_EQ(pane.DriveListing(), "c/\n");

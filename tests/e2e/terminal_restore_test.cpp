@@ -30,8 +30,7 @@ void PrintTo(const Ending& ending, std::ostream* out) { *out << ending.name; }
 
 DosPicture WithPrompt(DosPicture picture) {
   picture.PutGlyphs(1, 26, kTerminalColours, "DONE$");
-  picture.cursorColumn = 7;
-  picture.cursorRow = 26;
+  picture.SetCursor(7, 26);
   return picture;
 }
 

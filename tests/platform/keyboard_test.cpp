@@ -92,7 +92,7 @@ TEST(Keyboard, BreakPutsAnEmptyKeystrokeInTheBuffer) {
   Keyboard keyboard(*input);
   PumpUntilKey(keyboard);
   keyboard.RequestBreak();
-  EXPECT_TRUE(keyboard.breakRequest);
+  EXPECT_TRUE(keyboard.BreakRequested());
   EXPECT_EQ(keyboard.Take(), (KeyStroke{'x', 45, 0}));
   ASSERT_TRUE(keyboard.Waiting());
   EXPECT_EQ(keyboard.Take(), (KeyStroke{0, 0, 0}));

@@ -202,9 +202,9 @@ std::string AnsiScreen::Differences(const AnsiScreen& expected, std::size_t limi
     }
   }
   if (found > limit) out << "... " << found << " cells differ in all\n";
-  if (expected.cursorColumn != 0 && (cursorColumn != expected.cursorColumn || cursorRow != expected.cursorRow))
-    out << "cursor at (" << cursorColumn << ", " << cursorRow << "), want (" << expected.cursorColumn << ", "
-        << expected.cursorRow << ")\n";
+  if (expected.cursorColumn_ != 0 && (cursorColumn_ != expected.cursorColumn_ || cursorRow_ != expected.cursorRow_))
+    out << "cursor at (" << cursorColumn_ << ", " << cursorRow_ << "), want (" << expected.cursorColumn_ << ", "
+        << expected.cursorRow_ << ")\n";
   return out.str();
 }
 

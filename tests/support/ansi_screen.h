@@ -51,12 +51,18 @@ class AnsiScreen {
   std::string Differences(const AnsiScreen& expected, std::size_t limit = 12) const;
 
   // The cursor, counted from 1; 0 when unknown.
-  int cursorColumn = 0;
-  int cursorRow = 0;
+  int CursorColumn() const { return cursorColumn_; }
+  int CursorRow() const { return cursorRow_; }
+  void SetCursor(int column, int row) {
+    cursorColumn_ = column;
+    cursorRow_ = row;
+  }
 
  private:
   int columns_;
   int rows_;
+  int cursorColumn_ = 0;
+  int cursorRow_ = 0;
   std::vector<ScreenCell> cells_;
 };
 

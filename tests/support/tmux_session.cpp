@@ -127,8 +127,7 @@ AnsiScreen TmuxSession::Screen() {
   if (width <= 0 || height <= 0) return AnsiScreen(columns_, rows_);
   AnsiScreen screen =
       AnsiScreen::Parse(std::string_view(body).substr(0, lastLine == std::string::npos ? 0 : lastLine), width, height);
-  screen.cursorColumn = x + 1;
-  screen.cursorRow = y + 1;
+  screen.SetCursor(x + 1, y + 1);
   return screen;
 }
 
