@@ -92,10 +92,10 @@ DosError DosFs::DryLook(std::string_view name, bool followLast, DryPlace& out) {
   }
   // Looked at through a descriptor of its own, never past the drive.
   const UniqueFd found(Impl::OpenName(where, O_PATH));
-  if (!found.Valid() || fstat(found.Get(), &out.info) != 0) out.kind = DryPlace::Kind::kOther;
-  else if (S_ISDIR(out.info.st_mode)) out.kind = DryPlace::Kind::kFolder;
-  else if (S_ISREG(out.info.st_mode)) out.kind = DryPlace::Kind::kFile;
-  else out.kind = DryPlace::Kind::kOther;
+  const bool seen = found.Valid() && fstat(found.Get(), &out.info) == 0;
+  out.kind = DryPlace::Kind::kOther;
+  if (seen && S_ISDIR(out.info.st_mode)) out.kind = DryPlace::Kind::kFolder;
+  if (seen && S_ISREG(out.info.st_mode)) out.kind = DryPlace::Kind::kFile;
   return dos::kOk;
 }
 

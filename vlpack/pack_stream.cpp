@@ -24,13 +24,11 @@ bool CopyFile(const TreeEntry& file, int pack, const std::string& shownPack, std
     error = QuotedHost(file.hostPath.string()) + ": cannot be read: " + std::strerror(errno);
     return false;
   }
-  std::uint64_t size = 0;
   for (;;) {
     const ssize_t got = ::read(in, buffer.data(), buffer.size());
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) error = QuotedHost(file.hostPath.string()) + ": cannot be read: " + std::strerror(errno);
     if (got <= 0) break;
-    size += static_cast<std::uint64_t>(got);
     total += static_cast<std::uint64_t>(got);
     if (total > kMostBytes) {
       error = "the files hold more than 2147483647 bytes, more than the installer can count";
