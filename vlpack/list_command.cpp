@@ -97,7 +97,11 @@ int ListCommand(const std::vector<std::string>& args, std::ostream& out, std::os
   }
   List(package, Destination::For(package.installDir), out);
   if (!package.entriesRead) {
-    err << "vlpack list: the script ends before its entries; see vlpack check\n";
+    if (package.end.message.Empty())
+      err << "vlpack list: the script ends before its entries; see vlpack check\n";
+    else
+      err << "vlpack list: the installer stops before the entries with " << Quoted(package.end.message.View())
+          << "; see vlpack check\n";
     return kFailed;
   }
   // What comes after the step the run stopped at is never carried out.

@@ -71,4 +71,18 @@ TEST(VlpackList, EndsAtTheStepWhereTheInstallerStops) {
   EXPECT_EQ(run.err, "vlpack list: the installer stops there with \"Can't write to disk !\"; see vlpack check\n");
 }
 
+// A run that stops before the entries (here the pack is missing) lists none,
+// and says which message stops it rather than blaming the script.
+TEST(VlpackList, NamesTheStopThatComesBeforeTheEntries) {
+  test_support::TempDir package, io;
+  package.Write("vlinstal.log", vlpack_test::Lines({"[install info]", "datafile=p.pak", "totalbytes=1",
+                                                    "[install info end]", "[installscript]", "a.txt", "1",
+                                                    "[installscript end]"}));
+  const auto run = vlpack_test::Vlpack(io, {"list", package.Path()});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.out.find("a.txt"), std::string::npos) << run.out;
+  EXPECT_EQ(run.err,
+            "vlpack list: the installer stops before the entries with \"Pak-file not found !\"; see vlpack check\n");
+}
+
 }  // namespace
