@@ -19,6 +19,11 @@ namespace fs = std::filesystem;
 namespace vlpack {
 namespace {
 
+// "1 file", "2 files": the count with its noun.
+std::string Counted(std::size_t count, const char* noun) {
+  return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
+}
+
 std::string Shown(const fs::path& path) { return QuotedHost(path.string()); }
 
 // A part written whole and flushed, or the error naming the file it becomes.
@@ -85,7 +90,8 @@ int WritePackage(const fs::path& folder, const SourceTree& tree, ScriptPlan plan
     err << "vlpack: " << error << "\n";
     return kFailed;
   }
-  out << "vlpack: " << plan.folders.size() << " folders, " << plan.files.size() << " files, " << total << " bytes into "
+  out << "vlpack: " << Counted(plan.folders.size(), "folder") << ", " << Counted(plan.files.size(), "file") << ", "
+      << Counted(static_cast<std::size_t>(total), "byte") << " into "
       << Shown(paths.script) << " and " << Shown(paths.pack) << (replaced ? ", replacing the earlier package" : "")
       << "\n";
   return kSuccess;

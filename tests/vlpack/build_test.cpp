@@ -90,6 +90,7 @@ TEST(VlpackBuild, ARebuildReplacesOnlyThePackageAndAFailedOneNothing) {
   const auto rebuilt = Vlpack(io, {"build", src.Path(), out.Path(), "--title", "T"});
   EXPECT_EQ(rebuilt.exitCode, 0);
   EXPECT_NE(rebuilt.out.find("replacing the earlier package"), std::string::npos) << rebuilt.out;
+  EXPECT_TRUE(rebuilt.out.starts_with("vlpack: 0 folders, 1 file, 5 bytes into ")) << rebuilt.out;
   src.Write("b?.txt", "");
   EXPECT_EQ(Vlpack(io, {"build", src.Path(), out.Path(), "--title", "T"}).exitCode, 1);
   std::filesystem::remove(src / "b?.txt");
