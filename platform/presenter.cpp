@@ -124,9 +124,9 @@ void Presenter::Clear(std::string& out) {
 // Below the picture when the terminal is tall enough, else on its last row;
 // cut to the width, short of the last column (no wrap).
 void Presenter::PaintNotice(std::string& out) {
-  std::string text = "The installer needs a terminal of " + std::to_string(kColumns) + " x " +
-                     std::to_string(kRows) + " (this one is " + std::to_string(columns_) + " x " +
-                     std::to_string(rows_) + ")";
+  // The size needed first, so that a narrow terminal still shows it.
+  std::string text = "Needs " + std::to_string(kColumns) + " x " + std::to_string(kRows) + ", this terminal is " +
+                     std::to_string(columns_) + " x " + std::to_string(rows_);
   text.resize(std::min(text.size(), static_cast<std::size_t>(columns_ - 1)));
   MoveTo(out, 0, std::min(rows_ - 1, kRows));
   out += "\x1b[0;7m" + text + "\x1b[0m";

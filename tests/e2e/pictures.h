@@ -114,8 +114,8 @@ inline DosPicture TooSmall(const DosPicture& picture, int columns, int rows) {
   DosPicture shown = Clipped(picture, columns, rows);
   for (int column = 1; column <= columns; ++column) shown.At(column, rows) = {};
   shown.PutGlyphs(1, rows, test_support::kForeignColours,
-                  "The installer needs a terminal of 80 x 25 (this one is " + std::to_string(columns) + " x " +
-                      std::to_string(rows) + ")");
+                  "Needs 80 x 25, this terminal is " + std::to_string(columns) + " x " +
+                      std::to_string(rows));
   shown.SetCursor(picture.CursorColumn(), picture.CursorRow());
   return shown;
 }

@@ -220,7 +220,7 @@ TEST(Presenter, ClipsToASmallTerminalAndRepaintsAfterAResize) {
   small.Feed(presenter.Frame(video));
   EXPECT_TRUE(small.faults.empty()) << small.faults.front();
   ExpectShows(small, video, 70, 19);  // the last row says the size needed
-  EXPECT_EQ(RowText(small, 19), "The installer needs a terminal of 80 x 25 (this one is 70 x 20)");
+  EXPECT_EQ(RowText(small, 19), "Needs 80 x 25, this terminal is 70 x 20");
   EXPECT_TRUE(small.At(0, 19).reverse);
   EXPECT_FALSE(small.cursorVisible);
 
@@ -239,9 +239,9 @@ TEST(Presenter, TheSizeNoticeFitsAnyTerminalTooSmall) {
     int noticeRow;
     std::string notice;
   } cases[] = {
-      {79, 40, 25, "The installer needs a terminal of 80 x 25 (this one is 79 x 40)"},
-      {100, 24, 23, "The installer needs a terminal of 80 x 25 (this one is 100 x 24)"},
-      {20, 5, 4, "The installer needs"},  // cut short of the last column
+      {79, 40, 25, "Needs 80 x 25, this terminal is 79 x 40"},
+      {100, 24, 23, "Needs 80 x 25, this terminal is 100 x 24"},
+      {20, 5, 4, "Needs 80 x 25, this"},  // cut short of the last column, the size still shown
       {1, 1, 0, ""},
   };
   for (const Case& c : cases) {
