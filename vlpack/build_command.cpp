@@ -10,6 +10,7 @@
 #include "vlpack/build_findings.h"
 #include "vlpack/command_line.h"
 #include "vlpack/commands.h"
+#include "vlpack/destination_option.h"
 #include "vlpack/install_info_fields.h"
 #include "vlpack/package_checks.h"
 #include "vlpack/package_output.h"
@@ -30,6 +31,7 @@ struct BuildRequest {
   std::string dataFile;  // CP437
   std::optional<fs::path> userScript;
   std::vector<std::string> excludes;
+  bool dosNames = false;  // the check after the build warns of names without an 8.3 form
 };
 
 std::string Shown(const fs::path& path) { return QuotedHost(path.string()); }
@@ -118,9 +120,11 @@ int FirstUserLine(const ScriptPlan& plan, std::size_t files) {
 }
 
 bool ParseBuild(const std::vector<std::string>& args, BuildRequest& request, bool& help, std::ostream& err) {
+  std::vector<std::string> rest = args;
+  request.dosNames = TakeFlag(rest, "--dos-names");
   Arguments parsed;
   std::string error;
-  if (!ParseArguments(args, {"title", "datafile", "user-script"}, parsed, error, {"exclude"})) {
+  if (!ParseArguments(rest, {"title", "datafile", "user-script"}, parsed, error, {"exclude"})) {
     err << "vlpack build: " << error << "\n" << Usage("build");
     return false;
   }
@@ -170,7 +174,7 @@ int BuildCommand(const std::vector<std::string>& args, std::ostream& out, std::o
   if (!request.excludes.empty())
     out << "vlpack: --exclude left out " << tree.excluded << (tree.excluded == 1 ? " name\n" : " names\n");
   const int written = WritePackage(request.output, tree, std::move(plan), out, err);
-  if (written == kSuccess && !ShowPackageFindings(request.output, origin, err)) {
+  if (written == kSuccess && !ShowPackageFindings(request.output, origin, request.dosNames, err)) {
     err << "vlpack: the package is written, but its check finds errors\n";
     return kFailed;
   }

@@ -16,9 +16,12 @@ std::string Where(const Finding& finding, const UserLinesOrigin& origin) {
 
 }  // namespace
 
-bool ShowPackageFindings(const std::filesystem::path& folder, const UserLinesOrigin& origin, std::ostream& err) {
+bool ShowPackageFindings(const std::filesystem::path& folder, const UserLinesOrigin& origin, bool dosNames,
+                         std::ostream& err) {
+  CheckOptions options;
+  options.dosNames = dosNames;
   bool sound = true;
-  for (const Finding& finding : CheckPackage(folder.string())) {
+  for (const Finding& finding : CheckPackage(folder.string(), options)) {
     err << "vlpack: " << Where(finding, origin) << (finding.error ? "error: " : "warning: ") << finding.message
         << "\n";
     sound = sound && !finding.error;

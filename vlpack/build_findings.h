@@ -18,6 +18,8 @@ struct UserLinesOrigin {
 };
 
 // Shows the findings on err; false when one is an error.
-bool ShowPackageFindings(const std::filesystem::path& folder, const UserLinesOrigin& origin, std::ostream& err);
+// With dosNames, names without an 8.3 form are warned of too.
+bool ShowPackageFindings(const std::filesystem::path& folder, const UserLinesOrigin& origin, bool dosNames,
+                         std::ostream& err);
 
 }  // namespace vlpack

@@ -119,6 +119,22 @@ TEST(VlpackBuild, JudgesTheUserCommandsAtTheirLinesInTheFile) {
   EXPECT_NE(built.err.find("line 1: warning: the installer drops the last character"), std::string::npos) << built.err;
 }
 
+// --dos-names warns of the names without an 8.3 form after a build as check
+// does; the build still succeeds, since the installer has no 8.3 cut.
+TEST(VlpackBuild, WarnsOfNamesWithoutAnEightDotThreeFormWhenAsked) {
+  TempDir src, out, io;
+  src.Write("longername.txt", "x");
+  src.Write("short.txt", "y");
+  const auto plain = Vlpack(io, {"build", src.Path(), out.Path(), "--title", "T"});
+  ASSERT_EQ(plain.exitCode, 0) << plain.err;
+  EXPECT_EQ(plain.err, "");
+  const auto run = Vlpack(io, {"build", "--dos-names", src.Path(), out.Path(), "--title", "T"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_NE(run.err.find("warning: a DOS program could not open \"longername.txt\" by an 8.3 name"), std::string::npos)
+      << run.err;
+  EXPECT_EQ(run.err.find("short.txt"), std::string::npos) << run.err;
+}
+
 // A tree that holds caches and scratch files: --exclude leaves them out by
 // name or by path, and looks no further at what it leaves out.
 TEST(VlpackBuild, LeavesOutWhatExcludeMatches) {
