@@ -24,7 +24,7 @@ namespace {
 // A DOS name's place: its drive and upper-cased names, "." and ".." applied.
 std::optional<std::vector<std::string>> PlaceOf(const common::ShortText& name) {
   platform::DosPath path;
-  if (platform::ParseDosPath(name.View(), 2, platform::CurrentDirs{}, path) != platform::dos::kOk) return std::nullopt;
+  if (platform::ParseDosPath(name.View(), platform::kDriveC, platform::CurrentDirs{}, path) != platform::dos::kOk) return std::nullopt;
   std::vector<std::string> place{std::string(1, platform::LetterOfDrive(path.drive))};
   for (const std::string_view piece : path.names) place.push_back(platform::DosUpper(piece));
   return place;

@@ -250,12 +250,12 @@ Package ReadPackage(const std::string& folder, const std::string& installDir) {
     return package;
   }
   platform::DriveTable drives;
-  drives.folders[2] = root.string();
+  drives.folders[platform::kDriveC] = root.string();
   // A destination on another drive: an empty folder stands for it, read
   // only, since nothing is written.
-  const int drive = installDir.size() >= 2 && installDir[1] == ':' ? platform::DriveOfLetter(installDir[0]) : 2;
+  const int drive = platform::HasDrivePart(installDir) ? platform::DriveOfLetter(installDir[0]) : platform::kDriveC;
   std::string scratch;
-  if (drive != 2 && drive >= 0 && drive < platform::kDriveCount) {
+  if (drive != platform::kDriveC && drive >= 0 && drive < platform::kDriveCount) {
     std::string pattern = (fs::temp_directory_path(ec) / "vlpack-drive-XXXXXX").string();
     if (mkdtemp(pattern.data()) != nullptr) scratch = fs::canonical(pattern, ec).string();
     drives.folders[static_cast<std::size_t>(drive)] = scratch;
