@@ -47,12 +47,8 @@ std::string FileFailure(const Package& package, const ScriptEntry& entry) {
   const std::string shown = Quoted(entry.name.View());
   if (entry.name.Empty()) return "a file entry with an empty name";
   if (const auto why = RefusedPiece(entry.name)) return "DOS refuses the name " + shown + ": it holds " + *why;
-  if (end.targetFolderMissing) {
-    const std::string_view name = entry.name.View();
-    const std::size_t last = name.find_last_of("\\/");
-    const std::string folder(last == std::string_view::npos ? std::string_view() : name.substr(0, last));
-    return shown + " lies in the folder " + Quoted(folder) + ", which no earlier entry makes";
-  }
+  if (end.targetFolderMissing)
+    return shown + " lies in the folder " + Quoted(FolderPart(entry.name.View())) + ", which no earlier entry makes";
   if (end.targetIsFolder) return shown + " is a folder already: no file can be made in its place";
   return "the installer cannot make the file " + Quoted(end.targetName.View());
 }
