@@ -20,14 +20,6 @@
 
 namespace {
 
-struct SessionFolder {
-  std::string path = vlfuzz::MakeRunRoot();
-  ~SessionFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path, ignored);
-  }
-};
-
 [[noreturn]] void Fault(const char* what) {
   std::fprintf(stderr, "user script reading: %s\n", what);
   std::abort();
@@ -81,7 +73,7 @@ void CheckLines(std::string_view bytes, const vlpack::UserScriptFile& file) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const SessionFolder folder;
+  static const vlfuzz::SessionFolder folder;
   if (folder.path.empty() || size == 0) return 0;
   const std::string_view bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
   vlpack::UserScriptReader whole("\"f\"");
