@@ -1,6 +1,7 @@
 #include "platform/terminal.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -56,7 +57,9 @@ int gTtyFd = -1;
 termios gSaved{};
 termios gRaw{};
 int gOutFd = -1;
-bool gInstalled = false;  // one watch at a time: a second one stays inert
+// One watch at a time: a second one stays inert. Atomic, since runs may
+// start side by side on threads of one process.
+std::atomic<bool> gInstalled{false};
 
 // Colours reset, cursor shown, on the line below the picture, the rest of
 // the screen cleared.
@@ -142,8 +145,7 @@ void OnStop(int sig) {
 }  // namespace
 
 SignalWatch::SignalWatch(const Terminal* terminal, int outFd) {
-  if (gInstalled) return;
-  gInstalled = true;
+  if (gInstalled.exchange(true)) return;
   active_ = true;
   gInterrupt = 0;
   gResized = 0;
@@ -171,7 +173,7 @@ SignalWatch::~SignalWatch() {
   for (std::size_t i = 0; i < std::size(kWatched); ++i) sigaction(kWatched[i], &gPrevious[i], nullptr);
   gTtyFd = -1;
   gOutFd = -1;
-  gInstalled = false;
+  gInstalled.store(false);
 }
 
 SignalsSeen SignalWatch::Take() {
