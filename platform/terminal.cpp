@@ -13,7 +13,7 @@
 namespace platform {
 
 Terminal::Terminal(int fd) : fd_(fd) {
-  saved_ok_ = tcgetattr(fd_, &saved_) == 0;
+  savedOk_ = tcgetattr(fd_, &saved_) == 0;
   raw_ = saved_;
   raw_.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL | INLCR | IGNCR | ISTRIP | INPCK | BRKINT);
   raw_.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | IEXTEN);
@@ -26,14 +26,14 @@ Terminal::Terminal(int fd) : fd_(fd) {
 Terminal::~Terminal() { Restore(); }
 
 void Terminal::EnterRaw() {
-  if (!saved_ok_) return;
-  raw_on_ = tcsetattr(fd_, TCSADRAIN, &raw_) == 0;
+  if (!savedOk_) return;
+  rawOn_ = tcsetattr(fd_, TCSADRAIN, &raw_) == 0;
 }
 
 void Terminal::Restore() {
-  if (!raw_on_) return;
+  if (!rawOn_) return;
   tcsetattr(fd_, TCSADRAIN, &saved_);
-  raw_on_ = false;
+  rawOn_ = false;
 }
 
 bool WindowSize(int fd, int& columns, int& rows) {
@@ -132,14 +132,14 @@ void OnCrash(int sig) {
 }
 
 void OnStop(int sig) {
-  const int saved_errno = errno;
+  const int savedErrno = errno;
   RestoreNow();
   RaiseWithDefaultAction(sig);
   // Continued: back to raw; the repaint follows from the SIGCONT flag.
   Install(sig, OnStop, nullptr);
   if (gTtyFd >= 0) tcsetattr(gTtyFd, TCSADRAIN, &gRaw);
   gContinued = 1;
-  errno = saved_errno;
+  errno = savedErrno;
 }
 
 }  // namespace
