@@ -10,6 +10,8 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include "platform/signal_actions.h"
+
 namespace platform {
 
 Terminal::Terminal(int fd) : fd_(fd) {
@@ -83,25 +85,6 @@ void RestoreNow() {
   }
 }
 
-void Install(int sig, void (*handler)(int), struct sigaction* previous) {
-  struct sigaction action {};
-  action.sa_handler = handler;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = 0;  // no SA_RESTART: blocking reads wake up
-  sigaction(sig, &action, previous);
-}
-
-// Lets a signal do what it does by default (stop, or end the process),
-// unblocked even inside its own handler. Async-signal-safe.
-void RaiseWithDefaultAction(int sig) {
-  signal(sig, SIG_DFL);
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, sig);
-  sigprocmask(SIG_UNBLOCK, &set, nullptr);
-  raise(sig);
-}
-
 void OnFlag(int sig) {
   if (sig == SIGINT) gInterrupt = 1;
   if (sig == SIGWINCH) gResized = 1;
@@ -136,7 +119,7 @@ void OnStop(int sig) {
   RestoreNow();
   RaiseWithDefaultAction(sig);
   // Continued: back to raw; the repaint follows from the SIGCONT flag.
-  Install(sig, OnStop, nullptr);
+  InstallHandler(sig, OnStop, nullptr);
   if (gTtyFd >= 0) tcsetattr(gTtyFd, TCSADRAIN, &gRaw);
   gContinued = 1;
   errno = savedErrno;
@@ -164,7 +147,7 @@ SignalWatch::SignalWatch(const Terminal* terminal, int outFd) {
     if (sig == SIGTSTP) handler = OnStop;
     if (IsIn(sig, std::begin(kDeadly), std::end(kDeadly))) handler = OnDeadly;
     if (IsIn(sig, std::begin(kCrashes), std::end(kCrashes))) handler = OnCrash;
-    Install(sig, handler, &gPrevious[i]);
+    InstallHandler(sig, handler, &gPrevious[i]);
   }
 }
 
