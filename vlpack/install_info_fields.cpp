@@ -7,6 +7,7 @@
 #include "platform/dos_limits.h"
 #include "platform/dos_path.h"
 #include "vlpack/name_reasons.h"
+#include "vlpack/shown_text.h"
 
 namespace vlpack {
 namespace {
@@ -18,7 +19,7 @@ constexpr std::array<std::string_view, 6> kMarkers = {"[install info]", "[instal
 std::optional<std::string> LineProblem(const std::string& text) {
   for (const char c : text) {
     const auto byte = static_cast<std::uint8_t>(c);
-    if (byte < 32 || byte == 127) return "holds a control character";
+    if (IsControlByte(byte)) return "holds a control character";
   }
   if (text.find('#') != std::string::npos) return "holds a \"#\", which makes its line a comment";
   for (const std::string_view key : kKeys)

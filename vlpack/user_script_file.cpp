@@ -18,7 +18,7 @@ namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
-bool IsControl(std::uint8_t byte) { return (byte < 32 && byte != '\t') || byte == 127; }
+bool IsControl(std::uint8_t byte) { return IsControlByte(byte) && byte != '\t'; }
 
 // The bytes as read are UTF-8; the control bytes' symbols (a ☺ is byte 1)
 // are looked for again in the CP437 form.
