@@ -14,6 +14,7 @@
 #include "platform/drive_letters.h"
 #include "platform/input_source.h"
 #include "platform/machine.h"
+#include "vlpack/name_reasons.h"
 
 namespace fs = std::filesystem;
 
@@ -33,13 +34,9 @@ bool RanOver(const platform::VideoMemory& before, const platform::VideoMemory& a
 // The folder part of a DOS name: up to its last separator, the separator
 // kept when it closes a drive root (C:\).
 common::ShortText FolderOf(const common::ShortText& name) {
-  for (std::size_t position = name.Length(); position > 0; --position) {
-    const std::uint8_t c = name.At(position);
-    if (c != '\\' && c != '/') continue;
-    const bool root = position == 3 && name.At(2) == ':';
-    return name.Cut(root ? position : position - 1);
-  }
-  return {};
+  const std::string_view folder = FolderPart(name.View());
+  const bool root = folder.size() == 2 && platform::HasDrivePart(folder);
+  return common::ShortText(name.View().substr(0, root ? folder.size() + 1 : folder.size()));
 }
 
 // Keeps what each step of the run did, with the line it stood on.
