@@ -14,13 +14,14 @@
 
 #include "fuzz/script_model.h"
 #include "installer/run.h"
+#include "installer/script_markers.h"
 #include "installer/script_reading.h"
 #include "platform/machine.h"
 
 namespace vlfuzz {
 
-inline constexpr std::string_view kMarkers[] = {"[install info]",     "[install info end]", "[installscript]",
-                                                "[installscript end]", "[userscript begin]", "[userscript end]"};
+inline constexpr std::string_view kMarkers[] = {kInstallInfoBegins, kInstallInfoEnds,  kEntriesBegin,
+                                                kEntriesEnd,        kUserScriptBegins, kUserScriptEnds};
 
 inline std::string Printable(std::string_view text) {
   std::string out;

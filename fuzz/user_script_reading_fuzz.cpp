@@ -14,6 +14,7 @@
 #include <system_error>
 
 #include "fuzz/whole_run_check.h"
+#include "installer/script_markers.h"
 #include "platform/cp437.h"
 #include "platform/dos_limits.h"
 #include "vlpack/user_script_file.h"
@@ -61,7 +62,7 @@ void CheckLines(std::string_view bytes, const vlpack::UserScriptFile& file) {
       const auto byte = static_cast<std::uint8_t>(c);
       if ((byte < 32 && byte != '\t') || byte == 127) Fault("a control byte in a line");
     }
-    if (line.find("[userscript end]") != std::string::npos || line.find("[userscript begin]") != std::string::npos)
+    if (line.find(kUserScriptEnds) != std::string::npos || line.find(kUserScriptBegins) != std::string::npos)
       Fault("a section marker in a line");
     if (&line != &file.lines.front()) joined.push_back('\n');
     joined += line;

@@ -5,6 +5,7 @@
 #include "installer/install_info_keys.h"
 #include "installer/run.h"
 #include "installer/run_observer.h"
+#include "installer/script_markers.h"
 #include "installer/script_reading.h"
 #include "installer/stages.h"
 #include "installer/user_command.h"
@@ -90,7 +91,7 @@ void RepaintLowerScreen(Run& run) {
 }  // namespace
 
 void ReadInstallInfo(Run& run) {
-  if (SkipToMarker(run, "[install info]") != MarkerSearch::kFound) StopCorrupt(run);
+  if (SkipToMarker(run, kInstallInfoBegins) != MarkerSearch::kFound) StopCorrupt(run);
   ReadInstallInfoLines(run);
 }
 

@@ -41,7 +41,7 @@ void AddIniCommand(Run& run, const common::ShortText& line) {
 }
 
 void RunUserScript(Run& run) {
-  switch (SkipToMarker(run, "[userscript begin]")) {
+  switch (SkipToMarker(run, kUserScriptBegins)) {
     case MarkerSearch::kFound:
       break;
     case MarkerSearch::kScriptEnded:

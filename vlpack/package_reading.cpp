@@ -66,12 +66,12 @@ class Watcher final : public RunObserver {
   void MarkerSearched(const Run& run, const common::ShortText& marker, MarkerSearch result) override {
     package_.scriptFound = true;
     const int line = result == MarkerSearch::kFound ? last_.line : 0;
-    if (marker == "[install info]") {
+    if (marker == kInstallInfoBegins) {
       titleScreen_ = run.Pc.Video();  // drawn, and no title on it yet
       package_.end.phase = Phase::kInstallInfo;
       package_.infoSearch = result;
       package_.infoBegins = line;
-    } else if (marker == "[installscript]") {
+    } else if (marker == kEntriesBegin) {
       package_.end.phase = Phase::kEntries;
       package_.entriesSearch = result;
       package_.entriesBegin = line;

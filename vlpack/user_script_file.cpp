@@ -9,6 +9,7 @@
 #include <cstring>
 #include <optional>
 
+#include "installer/script_markers.h"
 #include "platform/cp437.h"
 #include "platform/dos_limits.h"
 #include "vlpack/shown_text.h"
@@ -28,7 +29,7 @@ std::optional<std::string> LineProblem(const std::string& cp437) {
       return "holds the symbol of a control character (byte " + std::to_string(static_cast<std::uint8_t>(c)) + ")";
   if (cp437.size() > platform::kTextLength)
     return "is longer than the " + std::to_string(platform::kTextLength) + " characters a script line keeps";
-  if (cp437.find("[userscript end]") != std::string::npos || cp437.find("[userscript begin]") != std::string::npos)
+  if (cp437.find(kUserScriptEnds) != std::string::npos || cp437.find(kUserScriptBegins) != std::string::npos)
     return "holds a section marker; the file holds the commands only";
   return std::nullopt;
 }
