@@ -16,7 +16,8 @@ constexpr int DriveOfLetter(char letter) { return IsDriveLetter(letter) ? (lette
 // drive's letter, or no letter at all).
 constexpr bool HasDrivePart(std::string_view path) { return path.size() >= 2 && path[1] == ':'; }
 
-// C:, the drive a run starts on when no table maps the drives.
+// C:, the drive a run starts on, and the current directory's when no table
+// maps the drives.
 inline constexpr int kDriveC = DriveOfLetter('C');
 
 // The capital letter of a drive (0 to kDriveCount - 1).

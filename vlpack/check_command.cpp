@@ -5,10 +5,9 @@
 #include <algorithm>
 
 #include "vlpack/command_line.h"
-#include "vlpack/package_command_line.h"
 #include "vlpack/commands.h"
-#include "vlpack/destination_option.h"
 #include "vlpack/package_checks.h"
+#include "vlpack/package_command_line.h"
 
 namespace vlpack {
 namespace {
