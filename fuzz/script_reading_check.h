@@ -139,7 +139,7 @@ inline std::string CheckScriptReading(const std::uint8_t* data, std::size_t size
   if (!machine) return "machine: " + error;
 
   Run run(*machine);
-  run.InstallScript.Assign("vlinstal.log");
+  run.InstallScript.Assign(kScriptFileName);
   run.InstallScript.OpenRead();
   if (run.PendingIo.Read() != 0) return "the script would not open";
 

@@ -6,6 +6,9 @@
 
 #include "common/short_text.h"
 
+// The script's file, in the package's folder.
+inline constexpr std::string_view kScriptFileName = "vlinstal.log";
+
 // The section markers, and the keyword in front of a directory's name: the
 // words of the script, for the installer's reading and the package tool's
 // writing and checks alike.

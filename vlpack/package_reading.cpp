@@ -10,6 +10,7 @@
 #include "installer/run.h"
 #include "installer/run_observer.h"
 #include "installer/script_markers.h"
+#include "installer/stop_messages.h"
 #include "platform/dos_limits.h"
 #include "platform/drive_letters.h"
 #include "platform/input_source.h"
@@ -147,7 +148,7 @@ class Watcher final : public RunObserver {
     RunEnd& end = package_.end;
     end.message = message;
     package_.installDir = run.InstallDir;
-    if (message == "Installation complete !") end.phase = Phase::kDone;
+    if (message == kCompleteMessage) end.phase = Phase::kDone;
     if (end.phase != Phase::kEntries || !inEntry_ || !numberRead_) return;
     // The file entry the run stopped at: its size was no number, or its file
     // could not be made.
@@ -202,7 +203,7 @@ class Watcher final : public RunObserver {
 bool EntriesEndLater(platform::DosFs& dos, int begins) {
   common::PendingIoStatus io;
   common::TextFile script(dos, io);
-  script.Assign("vlinstal.log");
+  script.Assign(kScriptFileName);
   script.OpenRead();
   while (!script.LinesEnded()) {
     const auto line = script.LineEndsPassed() + 1;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "installer/stop_messages.h"
 #include "vlpack/name_reasons.h"
 #include "vlpack/package_checks.h"
 #include "vlpack/shown_text.h"
@@ -96,7 +97,7 @@ Finding StopOf(const Package& package) {
         return {0, true, "vlinstal.log cannot be read up to \"[install info]\"" + stops};
       return {0, true, "no line holds \"[install info]\"" + stops};
     case Phase::kDestination:
-      if (end.message == "Pak-file not found !")
+      if (end.message == kPakNotFoundMessage)
         return {package.dataFileLine, true,
                 "the pack " + Quoted(package.dataFileName.View()) + " cannot be opened" + stops};
       return {0, true, "the destination " + Quoted(package.installDir.View()) + " cannot be made" + stops};
