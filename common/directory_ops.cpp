@@ -12,7 +12,7 @@ void MakeDir(platform::DosFs& fs, PendingIoStatus& io, const ShortText& name) {
 void ChangeDir(platform::DosFs& fs, PendingIoStatus& io, const ShortText& name) {
   const ShortText path = name.Cut(platform::kDirNameLength);
   if (path.Empty()) return;
-  if (path.Length() >= 2 && path.At(2) == ':') {
+  if (platform::HasDrivePart(path.View())) {
     const auto letter = static_cast<char>(path.At(1));
     const bool selected = platform::IsDriveLetter(letter) && fs.SelectDrive(letter) == platform::dos::kOk;
     if (!selected) {

@@ -9,14 +9,9 @@
 
 #include "fuzz/check_fuzz_check.h"
 
-namespace {
-// Larger installations add nothing but time: the copy is the same loop.
-constexpr std::int64_t kMostBytesPerRun = 1 << 20;
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const vlfuzz::RunInput input = vlfuzz::SplitInput(std::string_view(reinterpret_cast<const char*>(data), size));
-  if (vlfuzz::LargestSizes(input.script) > kMostBytesPerRun) return -1;  // not added to the corpus
+  if (vlfuzz::TooLargeToRun(input)) return -1;  // not added to the corpus
   const std::string fault = vlfuzz::CheckPackageInput(input);
   if (!fault.empty()) {
     std::fprintf(stderr, "vlpack check: %s\n", fault.c_str());

@@ -15,6 +15,7 @@
 #include <system_error>
 
 #include "fuzz/whole_run_check.h"
+#include "installer/stop_messages.h"
 #include "vlpack/commands.h"
 #include "vlpack/destination_option.h"
 #include "vlpack/package_checks.h"
@@ -41,7 +42,7 @@ inline std::string CheckFault(const std::string& root, const RunInput& input) {
     stops += finding.stops ? 1 : 0;
     if (finding.stops && !finding.error) return "a finding that stops the run is no error";
   }
-  const bool failed = !package.end.message.Empty() && !(package.end.message == "Installation complete !");
+  const bool failed = !package.end.message.Empty() && !(package.end.message == kCompleteMessage);
   if (stops > 1 || failed != (stops == 1))
     return "the run ends with \"" + package.end.message.Str() + "\" and check gives " + std::to_string(stops) +
            " errors that stop it";

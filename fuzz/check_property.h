@@ -15,6 +15,7 @@
 
 #include "installer/run.h"
 #include "installer/run_observer.h"
+#include "installer/stop_messages.h"
 #include "vlpack/package_checks.h"
 
 namespace vlfuzz {
@@ -38,7 +39,7 @@ inline std::string CheckAgreesWithRun(const vlpack::Package& dry, int exitCode, 
   if (exitCode != 0 || message.Empty()) return {};  // Ctrl-Break, Esc: no package fault
   const std::vector<vlpack::Finding> findings = vlpack::FindingsOf(dry, {});
   const auto stops = std::count_if(findings.begin(), findings.end(), [](const vlpack::Finding& f) { return f.stops; });
-  const bool failed = !(message == "Installation complete !");
+  const bool failed = !(message == kCompleteMessage);
   if (stops > 1) return "vlpack check gives more than one error that stops the run";
   if (failed != (stops == 1))
     return failed ? "the run stops with \"" + message.Str() + "\" and vlpack check gives no error for it"

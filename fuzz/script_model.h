@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/dos_limits.h"
+
 namespace vlfuzz {
 
 inline bool IsHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
@@ -63,13 +65,13 @@ struct ModelScript {
   std::uint16_t pending = 0;
 
   std::uint8_t At(std::size_t i) const { return static_cast<std::uint8_t>(bytes[i]); }
-  bool LinesEnded() const { return pos >= bytes.size() || At(pos) == 26; }
+  bool LinesEnded() const { return pos >= bytes.size() || At(pos) == platform::kEndOfText; }
 
   // Passes the rest of the line, stopping in front of a byte 26, then its CR
   // and one LF right behind it.
   void SkipLine() {
     if (pending != 0) return;
-    while (pos < bytes.size() && At(pos) != 13 && At(pos) != 26) ++pos;
+    while (pos < bytes.size() && At(pos) != 13 && At(pos) != platform::kEndOfText) ++pos;
     if (pos < bytes.size() && At(pos) == 13) {
       ++pos;
       if (pos < bytes.size() && At(pos) == 10) ++pos;
@@ -79,14 +81,15 @@ struct ModelScript {
   std::string ReadLine() {
     std::string line;
     if (pending != 0) return line;
-    while (pos < bytes.size() && At(pos) != 13 && At(pos) != 26 && line.size() < 255) line.push_back(bytes[pos++]);
+    while (pos < bytes.size() && At(pos) != 13 && At(pos) != platform::kEndOfText &&
+           line.size() < platform::kTextLength) line.push_back(bytes[pos++]);
     SkipLine();
     return line;
   }
 
   std::int32_t ReadNumber() {
     if (pending != 0) return 0;
-    while (pos < bytes.size() && At(pos) <= 32 && At(pos) != 26) ++pos;
+    while (pos < bytes.size() && At(pos) <= 32 && At(pos) != platform::kEndOfText) ++pos;
     std::string token;
     while (pos < bytes.size() && At(pos) > 32 && token.size() < 32) token.push_back(bytes[pos++]);
     if (token.empty()) return 0;

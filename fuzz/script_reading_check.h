@@ -14,13 +14,14 @@
 
 #include "fuzz/script_model.h"
 #include "installer/run.h"
+#include "installer/script_markers.h"
 #include "installer/script_reading.h"
 #include "platform/machine.h"
 
 namespace vlfuzz {
 
-inline constexpr std::string_view kMarkers[] = {"[install info]",     "[install info end]", "[installscript]",
-                                                "[installscript end]", "[userscript begin]", "[userscript end]"};
+inline constexpr std::string_view kMarkers[] = {kInstallInfoBegins, kInstallInfoEnds,  kEntriesBegin,
+                                                kEntriesEnd,        kUserScriptBegins, kUserScriptEnds};
 
 inline std::string Printable(std::string_view text) {
   std::string out;
@@ -138,7 +139,7 @@ inline std::string CheckScriptReading(const std::uint8_t* data, std::size_t size
   if (!machine) return "machine: " + error;
 
   Run run(*machine);
-  run.InstallScript.Assign("vlinstal.log");
+  run.InstallScript.Assign(kScriptFileName);
   run.InstallScript.OpenRead();
   if (run.PendingIo.Read() != 0) return "the script would not open";
 

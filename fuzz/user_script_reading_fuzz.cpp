@@ -14,19 +14,12 @@
 #include <system_error>
 
 #include "fuzz/whole_run_check.h"
+#include "installer/script_markers.h"
 #include "platform/cp437.h"
 #include "platform/dos_limits.h"
 #include "vlpack/user_script_file.h"
 
 namespace {
-
-struct SessionFolder {
-  std::string path = vlfuzz::MakeRunRoot();
-  ~SessionFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path, ignored);
-  }
-};
 
 [[noreturn]] void Fault(const char* what) {
   std::fprintf(stderr, "user script reading: %s\n", what);
@@ -69,7 +62,7 @@ void CheckLines(std::string_view bytes, const vlpack::UserScriptFile& file) {
       const auto byte = static_cast<std::uint8_t>(c);
       if ((byte < 32 && byte != '\t') || byte == 127) Fault("a control byte in a line");
     }
-    if (line.find("[userscript end]") != std::string::npos || line.find("[userscript begin]") != std::string::npos)
+    if (line.find(kUserScriptEnds) != std::string::npos || line.find(kUserScriptBegins) != std::string::npos)
       Fault("a section marker in a line");
     if (&line != &file.lines.front()) joined.push_back('\n');
     joined += line;
@@ -81,7 +74,7 @@ void CheckLines(std::string_view bytes, const vlpack::UserScriptFile& file) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const SessionFolder folder;
+  static const vlfuzz::SessionFolder folder;
   if (folder.path.empty() || size == 0) return 0;
   const std::string_view bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
   vlpack::UserScriptReader whole("\"f\"");

@@ -72,6 +72,12 @@ inline std::int64_t LargestSizes(std::string_view script) {
   return total;
 }
 
+// Inputs whose entries ask for more bytes than this add nothing but time:
+// the copy is the same loop. The fuzz targets pass them over, and so does
+// the replay of the corpus.
+inline constexpr std::int64_t kMostBytesPerRun = 1 << 20;
+inline bool TooLargeToRun(const RunInput& input) { return LargestSizes(input.script) > kMostBytesPerRun; }
+
 // The keys as piped input, counting how often the installer waits for input.
 // A run that keeps asking after the input has ended never ends; it is stopped
 // here with a message instead of hanging.
@@ -105,6 +111,19 @@ inline std::string MakeRunRoot() {
   if (mkdtemp(name.data()) == nullptr) return {};
   return std::filesystem::canonical(name.data()).string();
 }
+
+// One folder for a whole fuzzing session (each input rewrites what is in
+// it), removed when the session ends.
+struct SessionFolder {
+  std::string path = MakeRunRoot();
+  SessionFolder() = default;
+  SessionFolder(const SessionFolder&) = delete;
+  SessionFolder& operator=(const SessionFolder&) = delete;
+  ~SessionFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+  }
+};
 
 inline void WriteFile(const std::string& path, std::string_view bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);

@@ -8,14 +8,9 @@
 
 #include "fuzz/whole_run_check.h"
 
-namespace {
-// Larger installations add nothing but time: the copy is the same loop.
-constexpr std::int64_t kMostBytesPerRun = 1 << 20;
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const vlfuzz::RunInput input = vlfuzz::SplitInput(std::string_view(reinterpret_cast<const char*>(data), size));
-  if (vlfuzz::LargestSizes(input.script) > kMostBytesPerRun) return -1;  // not added to the corpus
+  if (vlfuzz::TooLargeToRun(input)) return -1;  // not added to the corpus
   const vlfuzz::RunVerdict verdict = vlfuzz::RunAndCheck(input);
   if (!verdict.fault.empty()) {
     std::fprintf(stderr, "whole run: %s\n", verdict.fault.c_str());

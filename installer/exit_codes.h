@@ -5,4 +5,9 @@
 inline constexpr int kExitComplete = 0;
 inline constexpr int kExitEscaped = 1;     // Esc left the input box
 inline constexpr int kExitStartError = 2;  // a start-up or usage error: nothing drawn
+inline constexpr int kExitLogNotFound = 3;
+inline constexpr int kExitLogCorrupt = 4;
+inline constexpr int kExitNoDirectory = 5;
+inline constexpr int kExitPakNotFound = 6;
+inline constexpr int kExitCannotWrite = 7;
 inline constexpr int kExitInternal = 70;   // a fault of the installer itself

@@ -2,6 +2,7 @@
 #include "installer/exit_codes.h"
 #include "installer/run.h"
 #include "installer/stages.h"
+#include "installer/stop_messages.h"
 #include "screen/input_box.h"
 
 namespace {
@@ -32,7 +33,7 @@ bool InstallDirExistsAfterOnePass(Run& run) {
     MakeDir(fs, run.PendingIo, parent);
     if (run.PendingIo.Read() == 0) return false;  // one level fewer is missing: try again
   }
-  StopInstall(run, "Could not create directory !");
+  StopInstall(run, kNoDirectoryMessage);
 }
 
 }  // namespace

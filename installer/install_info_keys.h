@@ -3,7 +3,15 @@
 // from acting on it: the installer's reading and the package tool's check
 // both take it from here.
 
+#include <string_view>
+
 #include "common/short_text.h"
+
+// The keys of the section, and the mark that makes a line a comment.
+inline constexpr std::string_view kDataFileKey = "datafile=";
+inline constexpr std::string_view kInstallTitleKey = "installtitle=";
+inline constexpr std::string_view kTotalBytesKey = "totalbytes=";
+inline constexpr std::string_view kCommentMark = "#";
 
 // A comment's keys are found as well, for a tool to tell of; the installer
 // passes the line over.

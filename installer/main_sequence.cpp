@@ -5,8 +5,10 @@
 #include "installer/install_info_keys.h"
 #include "installer/run.h"
 #include "installer/run_observer.h"
+#include "installer/script_markers.h"
 #include "installer/script_reading.h"
 #include "installer/stages.h"
+#include "installer/stop_messages.h"
 #include "installer/user_command.h"
 #include "screen/box_glyphs.h"
 #include "screen/message_box.h"
@@ -14,16 +16,6 @@
 #include "screen/title_screen.h"
 
 namespace {
-
-// Each message's exit code, so a calling script can tell every end apart.
-struct StopEnd {
-  const char* message;
-  int exitCode;
-};
-constexpr StopEnd kStopEnds[] = {
-    {"Installation complete !", kExitComplete}, {"Log-file not found !", 3}, {"Log-file corrupt !", 4},
-    {"Could not create directory !", 5},       {"Pak-file not found !", 6}, {"Can't write to disk !", 7},
-};
 
 int ExitCodeOf(const common::ShortText& message) {
   for (const auto& end : kStopEnds)
@@ -40,7 +32,7 @@ void ShowTitle(Run& run) {
   WriteText(run.Screen, run.InstallTitle);
 }
 
-[[noreturn]] void StopCorrupt(Run& run) { StopInstall(run, "Log-file corrupt !"); }
+[[noreturn]] void StopCorrupt(Run& run) { StopInstall(run, kLogCorruptMessage); }
 
 // The install-info section's lines up to the one that ends it. A script
 // that ends, or whose read fails, inside the section can never end it.
@@ -73,7 +65,7 @@ void OpenPackFile(Run& run) {
   run.PackFile.OpenRead();
   if (run.PendingIo.Read() != 0) {
     run.InstallScript.Close();
-    StopInstall(run, "Pak-file not found !");
+    StopInstall(run, kPakNotFoundMessage);
   }
   if (run.Observer != nullptr) run.Observer->PackOpened(run);
 }
@@ -90,7 +82,7 @@ void RepaintLowerScreen(Run& run) {
 }  // namespace
 
 void ReadInstallInfo(Run& run) {
-  if (SkipToMarker(run, "[install info]") != MarkerSearch::kFound) StopCorrupt(run);
+  if (SkipToMarker(run, kInstallInfoBegins) != MarkerSearch::kFound) StopCorrupt(run);
   ReadInstallInfoLines(run);
 }
 
@@ -98,9 +90,9 @@ void MainSequence(Run& run) {
   TitleScreen(run.Screen);
   SetBackground(run.Screen, 2);
   SetForeground(run.Screen, 15);
-  run.InstallScript.Assign("vlinstal.log");
+  run.InstallScript.Assign(kScriptFileName);
   run.InstallScript.OpenRead();
-  if (run.PendingIo.Read() != 0) StopInstall(run, "Log-file not found !");
+  if (run.PendingIo.Read() != 0) StopInstall(run, kLogNotFoundMessage);
   ReadInstallInfo(run);
   CreateInstallDir(run);
   OpenPackFile(run);
@@ -111,7 +103,7 @@ void MainSequence(Run& run) {
   run.DirSeparator = SeparatorAfter(run.InstallDir);
   TransferFiles(run);
   RunUserScript(run);
-  StopInstall(run, "Installation complete !");
+  StopInstall(run, kCompleteMessage);
 }
 
 void StopInstall(Run& run, const common::ShortText& message) {

@@ -92,3 +92,15 @@ UserCommand CommandOf(const common::ShortText& line) {
   if (line.Contains(kAddIniWord)) return UserCommand::kAddIni;
   return UserCommand::kNone;
 }
+
+std::string_view WordOf(UserCommand command) {
+  switch (command) {
+    case UserCommand::kMove:
+      return kMoveWord;
+    case UserCommand::kAddIni:
+      return kAddIniWord;
+    case UserCommand::kNone:
+      break;
+  }
+  return {};
+}

@@ -17,6 +17,8 @@ enum class UserCommand : std::uint8_t { kNone, kMove, kAddIni };
 inline constexpr std::string_view kMoveWord = "move:";
 inline constexpr std::string_view kAddIniWord = "addini:";
 UserCommand CommandOf(const common::ShortText& line);
+// The word that names a command in a line; empty for kNone.
+std::string_view WordOf(UserCommand command);
 
 // The separator that goes between a folder and a name in it: nothing after
 // a drive root (3 characters ending in \ or /: C:\, C:/), else "\". The one

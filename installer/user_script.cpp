@@ -3,6 +3,7 @@
 #include "installer/script_markers.h"
 #include "installer/script_reading.h"
 #include "installer/stages.h"
+#include "installer/stop_messages.h"
 #include "installer/user_command.h"
 
 namespace {
@@ -15,7 +16,7 @@ Destination DestinationOf(const Run& run) { return {run.InstallDir, run.DirSepar
 void FlushUserChanges(Run& run) {
   if (run.Pc.Fs().SyncChangedDrives() == platform::dos::kOk) return;
   run.InstallScript.Close();
-  StopInstall(run, "Can't write to disk !");
+  StopInstall(run, kCannotWriteMessage);
 }
 
 }  // namespace
@@ -41,20 +42,20 @@ void AddIniCommand(Run& run, const common::ShortText& line) {
 }
 
 void RunUserScript(Run& run) {
-  switch (SkipToMarker(run, "[userscript begin]")) {
+  switch (SkipToMarker(run, kUserScriptBegins)) {
     case MarkerSearch::kFound:
       break;
     case MarkerSearch::kScriptEnded:
       FlushUserChanges(run);
       return;
     case MarkerSearch::kReadFailed:
-      StopInstall(run, "Log-file corrupt !");
+      StopInstall(run, kLogCorruptMessage);
   }
   for (;;) {
-    if (run.PendingIo.Pending()) StopInstall(run, "Log-file corrupt !");
+    if (run.PendingIo.Pending()) StopInstall(run, kLogCorruptMessage);
     if (run.InstallScript.LinesEnded()) break;
     ReadScriptLine(run);
-    if (run.PendingIo.Pending()) StopInstall(run, "Log-file corrupt !");
+    if (run.PendingIo.Pending()) StopInstall(run, kLogCorruptMessage);
     const common::ShortText& line = run.ScriptLine;
     if (EndsUserScript(line)) break;
     switch (CommandOf(line)) {

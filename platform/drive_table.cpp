@@ -65,7 +65,7 @@ std::optional<DriveTable> DriveTable::Parse(const char* setting, const std::stri
       error = "the current directory " + Quoted(hostCwd) + " cannot be used as drive C: (" + reason + ")";
       return std::nullopt;
     }
-    table.folders[2] = *real;
+    table.folders[kDriveC] = *real;
     return table;
   }
   const std::string_view text(setting);

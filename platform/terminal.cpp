@@ -1,6 +1,7 @@
 #include "platform/terminal.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -9,10 +10,12 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include "platform/signal_actions.h"
+
 namespace platform {
 
 Terminal::Terminal(int fd) : fd_(fd) {
-  saved_ok_ = tcgetattr(fd_, &saved_) == 0;
+  savedOk_ = tcgetattr(fd_, &saved_) == 0;
   raw_ = saved_;
   raw_.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL | INLCR | IGNCR | ISTRIP | INPCK | BRKINT);
   raw_.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | IEXTEN);
@@ -25,14 +28,14 @@ Terminal::Terminal(int fd) : fd_(fd) {
 Terminal::~Terminal() { Restore(); }
 
 void Terminal::EnterRaw() {
-  if (!saved_ok_) return;
-  raw_on_ = tcsetattr(fd_, TCSADRAIN, &raw_) == 0;
+  if (!savedOk_) return;
+  rawOn_ = tcsetattr(fd_, TCSADRAIN, &raw_) == 0;
 }
 
 void Terminal::Restore() {
-  if (!raw_on_) return;
+  if (!rawOn_) return;
   tcsetattr(fd_, TCSADRAIN, &saved_);
-  raw_on_ = false;
+  rawOn_ = false;
 }
 
 bool WindowSize(int fd, int& columns, int& rows) {
@@ -56,7 +59,9 @@ int gTtyFd = -1;
 termios gSaved{};
 termios gRaw{};
 int gOutFd = -1;
-bool gInstalled = false;  // one watch at a time: a second one stays inert
+// One watch at a time: a second one stays inert. Atomic, since runs may
+// start side by side on threads of one process.
+std::atomic<bool> gInstalled{false};
 
 // Colours reset, cursor shown, on the line below the picture, the rest of
 // the screen cleared.
@@ -78,25 +83,6 @@ void RestoreNow() {
     ssize_t ignored = write(gOutFd, kRestoreBytes, sizeof kRestoreBytes - 1);
     (void)ignored;
   }
-}
-
-void Install(int sig, void (*handler)(int), struct sigaction* previous) {
-  struct sigaction action {};
-  action.sa_handler = handler;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = 0;  // no SA_RESTART: blocking reads wake up
-  sigaction(sig, &action, previous);
-}
-
-// Lets a signal do what it does by default (stop, or end the process),
-// unblocked even inside its own handler. Async-signal-safe.
-void RaiseWithDefaultAction(int sig) {
-  signal(sig, SIG_DFL);
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, sig);
-  sigprocmask(SIG_UNBLOCK, &set, nullptr);
-  raise(sig);
 }
 
 void OnFlag(int sig) {
@@ -129,21 +115,20 @@ void OnCrash(int sig) {
 }
 
 void OnStop(int sig) {
-  const int saved_errno = errno;
+  const int savedErrno = errno;
   RestoreNow();
   RaiseWithDefaultAction(sig);
   // Continued: back to raw; the repaint follows from the SIGCONT flag.
-  Install(sig, OnStop, nullptr);
+  InstallHandler(sig, OnStop, nullptr);
   if (gTtyFd >= 0) tcsetattr(gTtyFd, TCSADRAIN, &gRaw);
   gContinued = 1;
-  errno = saved_errno;
+  errno = savedErrno;
 }
 
 }  // namespace
 
 SignalWatch::SignalWatch(const Terminal* terminal, int outFd) {
-  if (gInstalled) return;
-  gInstalled = true;
+  if (gInstalled.exchange(true)) return;
   active_ = true;
   gInterrupt = 0;
   gResized = 0;
@@ -162,7 +147,7 @@ SignalWatch::SignalWatch(const Terminal* terminal, int outFd) {
     if (sig == SIGTSTP) handler = OnStop;
     if (IsIn(sig, std::begin(kDeadly), std::end(kDeadly))) handler = OnDeadly;
     if (IsIn(sig, std::begin(kCrashes), std::end(kCrashes))) handler = OnCrash;
-    Install(sig, handler, &gPrevious[i]);
+    InstallHandler(sig, handler, &gPrevious[i]);
   }
 }
 
@@ -171,7 +156,7 @@ SignalWatch::~SignalWatch() {
   for (std::size_t i = 0; i < std::size(kWatched); ++i) sigaction(kWatched[i], &gPrevious[i], nullptr);
   gTtyFd = -1;
   gOutFd = -1;
-  gInstalled = false;
+  gInstalled.store(false);
 }
 
 SignalsSeen SignalWatch::Take() {

@@ -15,7 +15,7 @@ class Terminal {
   Terminal(const Terminal&) = delete;
   Terminal& operator=(const Terminal&) = delete;
 
-  bool Usable() const { return saved_ok_; }
+  bool Usable() const { return savedOk_; }
   // Raw input (no line editing, no echo, no flow control, CR kept as CR)
   // with ISIG kept. Also used again after a stop.
   void EnterRaw();
@@ -29,8 +29,8 @@ class Terminal {
   int fd_;
   termios saved_{};
   termios raw_{};
-  bool saved_ok_ = false;
-  bool raw_on_ = false;
+  bool savedOk_ = false;
+  bool rawOn_ = false;
 };
 
 // The window's size in cells; false (and nothing set) when it cannot be told.

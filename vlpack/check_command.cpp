@@ -3,12 +3,11 @@
 // vlinstal.log.
 
 #include <algorithm>
-#include <filesystem>
 
 #include "vlpack/command_line.h"
 #include "vlpack/commands.h"
-#include "vlpack/destination_option.h"
 #include "vlpack/package_checks.h"
+#include "vlpack/package_command_line.h"
 
 namespace vlpack {
 namespace {
@@ -32,27 +31,10 @@ int CheckCommand(const std::vector<std::string>& args, std::ostream& out, std::o
   std::vector<std::string> rest = args;
   CheckOptions options;
   options.dosNames = TakeFlag(rest, "--dos-names");
-  Arguments parsed;
-  std::string error;
-  if (!ParseArguments(rest, {"installdir"}, parsed, error) || (!parsed.help && parsed.positional.size() != 1)) {
-    err << "vlpack check: " << (error.empty() ? "needs one PACKAGE_DIR" : error) << "\n" << Usage("check");
-    return kWrongUsage;
-  }
-  if (parsed.help) {
-    out << Usage("check");
-    return kSuccess;
-  }
-  if (parsed.options.contains("installdir")) options.installDir = parsed.options["installdir"];
-  if (const std::string problem = InstallDirProblem(options.installDir); !problem.empty()) {
-    err << "vlpack check: " << problem << "\n";
-    return kWrongUsage;
-  }
-  std::error_code ec;
-  if (!std::filesystem::is_directory(parsed.positional[0], ec)) {
-    err << "vlpack check: \"" << parsed.positional[0] << "\" is not a folder\n";
-    return kFailed;
-  }
-  const std::vector<Finding> findings = CheckPackage(parsed.positional[0], options);
+  PackageCommandLine line;
+  if (const auto code = ReadPackageCommandLine("check", rest, out, err, line)) return *code;
+  options.installDir = line.installDir;
+  const std::vector<Finding> findings = CheckPackage(line.folder, options);
   Report(findings, out);
   const bool failed = std::any_of(findings.begin(), findings.end(), [](const Finding& f) { return f.error; });
   return failed ? kFailed : kSuccess;

@@ -43,17 +43,8 @@ void CheckCommands(const Package& package, std::vector<Finding>& findings) {
   const std::set<std::string> made = PlacesMade(package);
   for (const UserLine& command : package.commands) {
     const common::ShortText& text = command.text;
-    std::string_view word;
-    switch (command.command) {
-      case UserCommand::kMove:
-        word = "move:";
-        break;
-      case UserCommand::kAddIni:
-        word = "addini:";
-        break;
-      case UserCommand::kNone:
-        continue;
-    }
+    const std::string_view word = WordOf(command.command);
+    if (word.empty()) continue;
     if (!text.StartsWith(word))
       findings.emplace_back(command.line, false, "\"" + std::string(word) + "\" does not begin the line, yet its "
                                                  "arguments are cut as if it did");

@@ -1,5 +1,6 @@
 #include "vlpack/command_line.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "vlpack/shown_text.h"
@@ -42,6 +43,14 @@ bool ParseArguments(const std::vector<std::string>& args, const std::set<std::st
     if (repeated) out.lists[name].push_back(std::move(value));
     else out.options[name] = std::move(value);
   }
+  return true;
+}
+
+bool TakeFlag(std::vector<std::string>& args, const std::string& flag) {
+  const auto end = std::find(args.begin(), args.end(), "--");
+  const auto found = std::find(args.begin(), end, flag);
+  if (found == end) return false;
+  args.erase(found);
   return true;
 }
 

@@ -26,4 +26,8 @@ struct Arguments {
 bool ParseArguments(const std::vector<std::string>& args, const std::set<std::string>& valued, Arguments& out,
                     std::string& error, const std::set<std::string>& repeatable = {});
 
+// Removes a flag without a value (given before any "--") from the
+// arguments; true when it was there.
+bool TakeFlag(std::vector<std::string>& args, const std::string& flag);
+
 }  // namespace vlpack

@@ -13,12 +13,4 @@ std::string InstallDirProblem(const std::string& typed) {
          " characters and not empty, as typed into the installer's input box";
 }
 
-bool TakeFlag(std::vector<std::string>& args, const std::string& flag) {
-  const auto end = std::find(args.begin(), args.end(), "--");
-  const auto found = std::find(args.begin(), end, flag);
-  if (found == end) return false;
-  args.erase(found);
-  return true;
-}
-
 }  // namespace vlpack

@@ -24,7 +24,7 @@ namespace {
 // A DOS name's place: its drive and upper-cased names, "." and ".." applied.
 std::optional<std::vector<std::string>> PlaceOf(const common::ShortText& name) {
   platform::DosPath path;
-  if (platform::ParseDosPath(name.View(), 2, platform::CurrentDirs{}, path) != platform::dos::kOk) return std::nullopt;
+  if (platform::ParseDosPath(name.View(), platform::kDriveC, platform::CurrentDirs{}, path) != platform::dos::kOk) return std::nullopt;
   std::vector<std::string> place{std::string(1, platform::LetterOfDrive(path.drive))};
   for (const std::string_view piece : path.names) place.push_back(platform::DosUpper(piece));
   return place;
@@ -80,12 +80,9 @@ void CheckSpaces(const ScriptEntry& entry, std::vector<Finding>& findings) {
 // A folder entry that the run could not make.
 void CheckNotMade(const ScriptEntry& entry, const std::string& shown, std::vector<Finding>& findings) {
   if (entry.folderMissing) {
-    const std::string_view name = entry.name.View();
-    const std::size_t last = name.find_last_of("\\/");
-    const std::string folder(last == std::string_view::npos ? std::string_view() : name.substr(0, last));
-    findings.emplace_back(entry.line, true, shown + " lies in the folder " + Quoted(folder) +
+    findings.emplace_back(entry.line, true, shown + " lies in the folder " + Quoted(FolderPart(entry.name.View())) +
                                                 ", which no earlier entry makes (it cannot be made)");
-  } else if (const auto why = RefusedComponent(entry.name.View().substr(entry.name.View().find_last_of("\\/") + 1))) {
+  } else if (const auto why = RefusedComponent(LastPart(entry.name.View()))) {
     findings.emplace_back(entry.line, true, "DOS refuses the name " + shown + ": it holds " + *why);
   } else {
     findings.emplace_back(entry.line, true, "the folder " + shown + " cannot be made");
@@ -93,11 +90,7 @@ void CheckNotMade(const ScriptEntry& entry, const std::string& shown, std::vecto
 }
 
 // The device an entry's last name stands for, as DOS takes it.
-platform::Device DeviceOf(const ScriptEntry& entry) {
-  const std::string_view name = entry.name.View();
-  const std::size_t last = name.find_last_of("\\/");
-  return platform::DeviceNamed(last == std::string_view::npos ? name : name.substr(last + 1));
-}
+platform::Device DeviceOf(const ScriptEntry& entry) { return platform::DeviceNamed(LastPart(entry.name.View())); }
 
 struct Placed {
   bool folder = false;

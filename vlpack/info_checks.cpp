@@ -12,8 +12,8 @@ namespace {
 
 std::string KeyNames(const InstallInfoKeys& keys) {
   std::string names;
-  for (const auto& [held, name] : {std::pair{keys.dataFile, "datafile="}, std::pair{keys.installTitle, "installtitle="},
-                                   std::pair{keys.totalBytes, "totalbytes="}}) {
+  for (const auto& [held, name] : {std::pair{keys.dataFile, kDataFileKey}, std::pair{keys.installTitle, kInstallTitleKey},
+                                   std::pair{keys.totalBytes, kTotalBytesKey}}) {
     if (!held) continue;
     names += names.empty() ? "" : " and ";
     names += name;

@@ -4,23 +4,26 @@
 #include <cstdint>
 #include <string_view>
 
+#include "installer/install_info_keys.h"
+#include "installer/script_markers.h"
 #include "platform/dos_limits.h"
 #include "platform/dos_path.h"
 #include "vlpack/name_reasons.h"
+#include "vlpack/shown_text.h"
 
 namespace vlpack {
 namespace {
 
-constexpr std::array<std::string_view, 3> kKeys = {"datafile=", "installtitle=", "totalbytes="};
-constexpr std::array<std::string_view, 6> kMarkers = {"[install info]", "[install info end]", "[installscript]",
-                                                      "[installscript end]", "[userscript begin]", "[userscript end]"};
+constexpr std::array<std::string_view, 3> kKeys = {kDataFileKey, kInstallTitleKey, kTotalBytesKey};
+constexpr std::array<std::string_view, 6> kMarkers = {kInstallInfoBegins, kInstallInfoEnds,  kEntriesBegin,
+                                                      kEntriesEnd,        kUserScriptBegins, kUserScriptEnds};
 
 std::optional<std::string> LineProblem(const std::string& text) {
   for (const char c : text) {
     const auto byte = static_cast<std::uint8_t>(c);
-    if (byte < 32 || byte == 127) return "holds a control character";
+    if (IsControlByte(byte)) return "holds a control character";
   }
-  if (text.find('#') != std::string::npos) return "holds a \"#\", which makes its line a comment";
+  if (text.find(kCommentMark) != std::string::npos) return "holds a \"#\", which makes its line a comment";
   for (const std::string_view key : kKeys)
     if (text.find(key) != std::string::npos)
       return "holds \"" + std::string(key) + "\", which the installer would read as that key";
@@ -34,7 +37,7 @@ std::optional<std::string> LineProblem(const std::string& text) {
 
 std::optional<std::string> TitleProblem(const std::string& title) {
   if (auto problem = LineProblem(title)) return problem;
-  const std::size_t room = platform::kTextLength - std::string_view("installtitle=").size();
+  const std::size_t room = platform::kTextLength - kInstallTitleKey.size();
   if (title.size() > room) return "is longer than " + std::to_string(room) + " characters";
   return std::nullopt;
 }

@@ -1,14 +1,13 @@
 // vlpack list: every entry and user command as the installer will carry it
 // out for a given destination.
 
-#include <filesystem>
 #include <iomanip>
 
 #include "installer/user_command.h"
 #include "platform/dos_limits.h"
 #include "vlpack/command_line.h"
 #include "vlpack/commands.h"
-#include "vlpack/destination_option.h"
+#include "vlpack/package_command_line.h"
 #include "vlpack/name_reasons.h"
 #include "vlpack/package_reading.h"
 #include "vlpack/shown_text.h"
@@ -70,29 +69,11 @@ void List(const Package& package, const Destination& to, std::ostream& out) {
 }  // namespace
 
 int ListCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  Arguments parsed;
-  std::string error;
-  if (!ParseArguments(args, {"installdir"}, parsed, error) || (!parsed.help && parsed.positional.size() != 1)) {
-    err << "vlpack list: " << (error.empty() ? "needs one PACKAGE_DIR" : error) << "\n" << Usage("list");
-    return kWrongUsage;
-  }
-  if (parsed.help) {
-    out << Usage("list");
-    return kSuccess;
-  }
-  const std::string typed = parsed.options.contains("installdir") ? parsed.options["installdir"] : kDefaultInstallDir;
-  if (const std::string problem = InstallDirProblem(typed); !problem.empty()) {
-    err << "vlpack list: " << problem << "\n";
-    return kWrongUsage;
-  }
-  std::error_code ec;
-  if (!std::filesystem::is_directory(parsed.positional[0], ec)) {
-    err << "vlpack list: \"" << parsed.positional[0] << "\" is not a folder\n";
-    return kFailed;
-  }
-  const Package package = ReadPackage(parsed.positional[0], typed);
+  PackageCommandLine line;
+  if (const auto code = ReadPackageCommandLine("list", args, out, err, line)) return *code;
+  const Package package = ReadPackage(line.folder, line.installDir);
   if (!package.scriptFound) {
-    err << "vlpack list: there is no vlinstal.log in \"" << parsed.positional[0] << "\"\n";
+    err << "vlpack list: there is no vlinstal.log in \"" << line.folder << "\"\n";
     return kFailed;
   }
   List(package, Destination::For(package.installDir), out);

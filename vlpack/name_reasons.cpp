@@ -19,4 +19,11 @@ std::optional<std::string> RefusedComponent(std::string_view component) {
   return std::nullopt;
 }
 
+std::string_view FolderPart(std::string_view name) {
+  const std::size_t last = name.find_last_of("\\/");
+  return last == std::string_view::npos ? std::string_view() : name.substr(0, last);
+}
+
+std::string_view LastPart(std::string_view name) { return name.substr(name.find_last_of("\\/") + 1); }
+
 }  // namespace vlpack

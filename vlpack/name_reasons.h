@@ -18,6 +18,11 @@ namespace vlpack {
 // instead of a file.
 std::optional<std::string> RefusedComponent(std::string_view component);
 
+// A name as written, split at its last separator (\ or /): the folder
+// before it (empty when there is none) and the last name after it.
+std::string_view FolderPart(std::string_view name);
+std::string_view LastPart(std::string_view name);
+
 // The longest entry name that stays whole under every destination the input
 // box takes, and under the shortest one, a drive root such as C:\ (which
 // gets no separator), for a DOS name cut (kFileNameLength, kDirNameLength).

@@ -7,12 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "vlpack/destination_option.h"
 #include "vlpack/package_reading.h"
 
 namespace vlpack {
 
 struct CheckOptions {
-  std::string installDir = "C:\\APP";  // typed into the input box: printable ASCII, at most 40 characters
+  std::string installDir = kDefaultInstallDir;  // typed into the input box: printable ASCII, at most 40 characters
   bool dosNames = false;               // warn of names without an 8.3 form
 };
 

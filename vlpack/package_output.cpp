@@ -7,6 +7,7 @@
 #include <string>
 #include <system_error>
 
+#include "installer/script_markers.h"
 #include "platform/cp437.h"
 #include "vlpack/command_line.h"
 #include "vlpack/pack_stream.h"
@@ -66,7 +67,7 @@ bool PrepareFolder(const fs::path& folder, std::string& error) {
 
 int WritePackage(const fs::path& folder, const SourceTree& tree, ScriptPlan plan, std::ostream& out,
                  std::ostream& err) {
-  const PackagePaths paths{folder, folder / "vlinstal.log", folder / platform::Cp437ToUtf8(plan.dataFile)};
+  const PackagePaths paths{folder, folder / kScriptFileName, folder / platform::Cp437ToUtf8(plan.dataFile)};
   std::string error;
   PartFiles parts;  // removed at the end, whatever the end
   PartFile pack;

@@ -10,10 +10,12 @@
 #include "installer/run.h"
 #include "installer/run_observer.h"
 #include "installer/script_markers.h"
+#include "installer/stop_messages.h"
 #include "platform/dos_limits.h"
 #include "platform/drive_letters.h"
 #include "platform/input_source.h"
 #include "platform/machine.h"
+#include "vlpack/name_reasons.h"
 
 namespace fs = std::filesystem;
 
@@ -33,13 +35,9 @@ bool RanOver(const platform::VideoMemory& before, const platform::VideoMemory& a
 // The folder part of a DOS name: up to its last separator, the separator
 // kept when it closes a drive root (C:\).
 common::ShortText FolderOf(const common::ShortText& name) {
-  for (std::size_t position = name.Length(); position > 0; --position) {
-    const std::uint8_t c = name.At(position);
-    if (c != '\\' && c != '/') continue;
-    const bool root = position == 3 && name.At(2) == ':';
-    return name.Cut(root ? position : position - 1);
-  }
-  return {};
+  const std::string_view folder = FolderPart(name.View());
+  const bool root = folder.size() == 2 && platform::HasDrivePart(folder);
+  return common::ShortText(name.View().substr(0, root ? folder.size() + 1 : folder.size()));
 }
 
 // Keeps what each step of the run did, with the line it stood on.
@@ -69,12 +67,12 @@ class Watcher final : public RunObserver {
   void MarkerSearched(const Run& run, const common::ShortText& marker, MarkerSearch result) override {
     package_.scriptFound = true;
     const int line = result == MarkerSearch::kFound ? last_.line : 0;
-    if (marker == "[install info]") {
+    if (marker == kInstallInfoBegins) {
       titleScreen_ = run.Pc.Video();  // drawn, and no title on it yet
       package_.end.phase = Phase::kInstallInfo;
       package_.infoSearch = result;
       package_.infoBegins = line;
-    } else if (marker == "[installscript]") {
+    } else if (marker == kEntriesBegin) {
       package_.end.phase = Phase::kEntries;
       package_.entriesSearch = result;
       package_.entriesBegin = line;
@@ -150,7 +148,7 @@ class Watcher final : public RunObserver {
     RunEnd& end = package_.end;
     end.message = message;
     package_.installDir = run.InstallDir;
-    if (message == "Installation complete !") end.phase = Phase::kDone;
+    if (message == kCompleteMessage) end.phase = Phase::kDone;
     if (end.phase != Phase::kEntries || !inEntry_ || !numberRead_) return;
     // The file entry the run stopped at: its size was no number, or its file
     // could not be made.
@@ -205,7 +203,7 @@ class Watcher final : public RunObserver {
 bool EntriesEndLater(platform::DosFs& dos, int begins) {
   common::PendingIoStatus io;
   common::TextFile script(dos, io);
-  script.Assign("vlinstal.log");
+  script.Assign(kScriptFileName);
   script.OpenRead();
   while (!script.LinesEnded()) {
     const auto line = script.LineEndsPassed() + 1;
@@ -250,12 +248,12 @@ Package ReadPackage(const std::string& folder, const std::string& installDir) {
     return package;
   }
   platform::DriveTable drives;
-  drives.folders[2] = root.string();
+  drives.folders[platform::kDriveC] = root.string();
   // A destination on another drive: an empty folder stands for it, read
   // only, since nothing is written.
-  const int drive = installDir.size() >= 2 && installDir[1] == ':' ? platform::DriveOfLetter(installDir[0]) : 2;
+  const int drive = platform::HasDrivePart(installDir) ? platform::DriveOfLetter(installDir[0]) : platform::kDriveC;
   std::string scratch;
-  if (drive != 2 && drive >= 0 && drive < platform::kDriveCount) {
+  if (drive != platform::kDriveC && drive >= 0 && drive < platform::kDriveCount) {
     std::string pattern = (fs::temp_directory_path(ec) / "vlpack-drive-XXXXXX").string();
     if (mkdtemp(pattern.data()) != nullptr) scratch = fs::canonical(pattern, ec).string();
     drives.folders[static_cast<std::size_t>(drive)] = scratch;

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <random>
 
+#include "platform/signal_actions.h"
 #include "vlpack/shown_text.h"
 
 namespace vlpack {
@@ -26,9 +27,8 @@ std::array<struct sigaction, kSignals.size()> gPreviousActions{};
 extern "C" void RemovePartsThenEnd(int signal) {
   for (std::size_t i = 0; i < kSlots; ++i)
     if (gPartClaimed[i] != 0) ::unlink(gPartPaths[i].data());
-  // The handler was reset and the signal is not blocked in it: the default
-  // action ends the process by this signal, as if no handler had run.
-  ::raise(signal);
+  // The process ends by this signal, as if no handler had run.
+  platform::RaiseWithDefaultAction(signal);
 }
 
 sigset_t HeldSignals() {
@@ -48,13 +48,9 @@ SignalsHeld::SignalsHeld() {
 SignalsHeld::~SignalsHeld() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
 
 PartFiles::PartFiles() {
-  struct sigaction action {};
-  action.sa_handler = RemovePartsThenEnd;
-  action.sa_flags = SA_RESETHAND | SA_NODEFER;
-  sigemptyset(&action.sa_mask);
   for (std::size_t i = 0; i < kSignals.size(); ++i) {
     sigaction(kSignals[i], nullptr, &gPreviousActions[i]);
-    if (gPreviousActions[i].sa_handler != SIG_IGN) sigaction(kSignals[i], &action, nullptr);
+    if (gPreviousActions[i].sa_handler != SIG_IGN) platform::InstallHandler(kSignals[i], RemovePartsThenEnd, nullptr);
   }
 }
 

@@ -20,7 +20,7 @@ void AppendEscape(std::string& out, std::uint32_t value) {
 // One character: the control bytes as their symbols.
 void AppendShown(std::string& out, char32_t codePoint) {
   if (codePoint == 0) return platform::AppendUtf8(out, kShownNul);
-  if (codePoint < 32 || codePoint == 127)
+  if (IsControlByte(codePoint))
     return platform::AppendUtf8(out, platform::Cp437ToUnicode(static_cast<std::uint8_t>(codePoint)));
   if (codePoint >= 0x80 && codePoint < 0xA0) return AppendEscape(out, codePoint);  // C1 controls
   platform::AppendUtf8(out, codePoint);
@@ -32,7 +32,7 @@ std::string Quoted(std::string_view cp437) {
   std::string shown = "\"";
   for (const char byte : cp437) {
     const auto value = static_cast<std::uint8_t>(byte);
-    AppendShown(shown, value < 32 || value == 127 ? value : platform::Cp437ToUnicode(value));
+    AppendShown(shown, IsControlByte(value) ? value : platform::Cp437ToUnicode(value));
   }
   return shown + "\"";
 }

@@ -9,6 +9,9 @@
 
 namespace vlpack {
 
+// The bytes (and code points) shown as symbols: 0 to 31 and 127.
+constexpr bool IsControlByte(char32_t c) { return c < 32 || c == 127; }
+
 // CP437 bytes (a script's text) shown as UTF-8.
 std::string Quoted(std::string_view cp437);
 // A host name or text (UTF-8, or any bytes) shown as UTF-8: the characters

@@ -6,6 +6,7 @@
 #include <optional>
 #include <system_error>
 
+#include "installer/script_markers.h"
 #include "platform/cp437.h"
 #include "platform/dos_limits.h"
 #include "platform/dos_path.h"
@@ -120,9 +121,9 @@ void Walk(const fs::path& root, const fs::path& folder, const std::string& prefi
   for (const Child& child : children) {
     const std::string dosPath = prefix + child.dosName;
     if (child.folder || !FitsLimit(root, child, dosPath, tree.errors)) continue;
-    if (dosPath == "create dir" || dosPath == "[installscript end]") {
+    if (dosPath == kDirectoryKeyword || dosPath == kEntriesEnd) {
       tree.errors.push_back(Shown(root, child.hostPath) + ": a file of this name at the top would be read as " +
-                            (dosPath == "create dir" ? "a directory entry" : "the end of the entries"));
+                            (dosPath == kDirectoryKeyword ? "a directory entry" : "the end of the entries"));
       continue;
     }
     tree.files.push_back({dosPath, child.hostPath});

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "installer/stop_messages.h"
 #include "vlpack/name_reasons.h"
 #include "vlpack/package_checks.h"
 #include "vlpack/shown_text.h"
@@ -47,12 +48,8 @@ std::string FileFailure(const Package& package, const ScriptEntry& entry) {
   const std::string shown = Quoted(entry.name.View());
   if (entry.name.Empty()) return "a file entry with an empty name";
   if (const auto why = RefusedPiece(entry.name)) return "DOS refuses the name " + shown + ": it holds " + *why;
-  if (end.targetFolderMissing) {
-    const std::string_view name = entry.name.View();
-    const std::size_t last = name.find_last_of("\\/");
-    const std::string folder(last == std::string_view::npos ? std::string_view() : name.substr(0, last));
-    return shown + " lies in the folder " + Quoted(folder) + ", which no earlier entry makes";
-  }
+  if (end.targetFolderMissing)
+    return shown + " lies in the folder " + Quoted(FolderPart(entry.name.View())) + ", which no earlier entry makes";
   if (end.targetIsFolder) return shown + " is a folder already: no file can be made in its place";
   return "the installer cannot make the file " + Quoted(end.targetName.View());
 }
@@ -100,7 +97,7 @@ Finding StopOf(const Package& package) {
         return {0, true, "vlinstal.log cannot be read up to \"[install info]\"" + stops};
       return {0, true, "no line holds \"[install info]\"" + stops};
     case Phase::kDestination:
-      if (end.message == "Pak-file not found !")
+      if (end.message == kPakNotFoundMessage)
         return {package.dataFileLine, true,
                 "the pack " + Quoted(package.dataFileName.View()) + " cannot be opened" + stops};
       return {0, true, "the destination " + Quoted(package.installDir.View()) + " cannot be made" + stops};

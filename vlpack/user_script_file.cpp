@@ -9,6 +9,7 @@
 #include <cstring>
 #include <optional>
 
+#include "installer/script_markers.h"
 #include "platform/cp437.h"
 #include "platform/dos_limits.h"
 #include "vlpack/shown_text.h"
@@ -18,7 +19,7 @@ namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
-bool IsControl(std::uint8_t byte) { return (byte < 32 && byte != '\t') || byte == 127; }
+bool IsControl(std::uint8_t byte) { return IsControlByte(byte) && byte != '\t'; }
 
 // The bytes as read are UTF-8; the control bytes' symbols (a ☺ is byte 1)
 // are looked for again in the CP437 form.
@@ -28,7 +29,7 @@ std::optional<std::string> LineProblem(const std::string& cp437) {
       return "holds the symbol of a control character (byte " + std::to_string(static_cast<std::uint8_t>(c)) + ")";
   if (cp437.size() > platform::kTextLength)
     return "is longer than the " + std::to_string(platform::kTextLength) + " characters a script line keeps";
-  if (cp437.find("[userscript end]") != std::string::npos || cp437.find("[userscript begin]") != std::string::npos)
+  if (cp437.find(kUserScriptEnds) != std::string::npos || cp437.find(kUserScriptBegins) != std::string::npos)
     return "holds a section marker; the file holds the commands only";
   return std::nullopt;
 }

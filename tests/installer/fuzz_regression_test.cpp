@@ -52,7 +52,7 @@ TEST(FuzzRegressionTest, WholeRunsKeepTheirPropertiesOnTheCorpus) {
   ASSERT_FALSE(inputs.empty()) << CorpusFolder("whole_run");
   for (const auto& [name, bytes] : inputs) {
     const auto input = vlfuzz::SplitInput(bytes);
-    if (vlfuzz::LargestSizes(input.script) > (1 << 20)) continue;  // the fuzzer passes these over too
+    if (vlfuzz::TooLargeToRun(input)) continue;  // the fuzzer passes these over too
     EXPECT_EQ(vlfuzz::RunAndCheck(input).fault, "") << name;
   }
 }
@@ -62,7 +62,7 @@ TEST(FuzzRegressionTest, VlpackCheckKeepsItsPropertiesOnTheCorpus) {
   ASSERT_FALSE(inputs.empty()) << CorpusFolder("check");
   for (const auto& [name, bytes] : inputs) {
     const auto input = vlfuzz::SplitInput(bytes);
-    if (vlfuzz::LargestSizes(input.script) > (1 << 20)) continue;  // the fuzzer passes these over too
+    if (vlfuzz::TooLargeToRun(input)) continue;  // the fuzzer passes these over too
     EXPECT_EQ(vlfuzz::CheckPackageInput(input), "") << name;
   }
 }
