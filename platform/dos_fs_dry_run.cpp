@@ -11,9 +11,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <climits>
 #include <map>
 #include <unordered_map>
 
+#include "platform/cp437.h"
 #include "platform/dos_fs_impl.h"
 #include "platform/drive_letters.h"
 
@@ -41,6 +43,9 @@ struct DosFs::DryPlace {
   bool onDrive = false;  // found on the drives, not among the names kept aside
   struct stat info {};   // of a file found on the drives
   std::string key;
+  // The last name takes more bytes on the host than a host name may hold, so
+  // the host refuses to make it.
+  bool tooLongToMake = false;
 };
 
 void DosFs::DiscardWrites() {
@@ -58,6 +63,7 @@ DosError DosFs::DryLook(std::string_view name, bool followLast, DryPlace& out) {
   out.device = path.device;
   out.root = path.names.empty();
   if (path.device != Device::kNone) return dos::kOk;
+  out.tooLongToMake = !out.root && Cp437ToUtf8(path.names.back()).size() > NAME_MAX;
   out.key = std::string{LetterOfDrive(path.drive), ':'};
   bool insideKept = false;  // below a folder kept aside: nothing of the drives is there
   for (std::size_t i = 0; i < path.names.size(); ++i) {
@@ -104,6 +110,7 @@ DosError DosFs::DryMakeDir(std::string_view name) {
   DryPlace place;
   if (const DosError error = DryLook(name, false, place)) return error;
   if (place.device != Device::kNone || place.kind != DryPlace::Kind::kMissing) return dos::kAccessDenied;
+  if (place.tooLongToMake) return dos::kPathNotFound;
   dryRun_->kept[place.key] = DryRun::Kind::kFolder;
   return dos::kOk;
 }
@@ -126,6 +133,7 @@ DosError DosFs::DryCreate(std::string_view name, bool append, DosHandle& out) {
     return dos::kOk;
   }
   if (append && place.kind == DryPlace::Kind::kMissing) return dos::kFileNotFound;
+  if (place.kind == DryPlace::Kind::kMissing && place.tooLongToMake) return dos::kPathNotFound;
   if (place.kind == DryPlace::Kind::kFolder || place.kind == DryPlace::Kind::kOther) return dos::kAccessDenied;
   if (!append && place.onDrive && place.kind == DryPlace::Kind::kFile &&
       impl_->OpenForReading(place.info.st_dev, place.info.st_ino))
@@ -169,6 +177,7 @@ DosError DosFs::DryRename(std::string_view oldName, std::string_view newName) {
   if (from.device != Device::kNone || to.device != Device::kNone || from.root || to.root) return dos::kAccessDenied;
   if (from.kind == DryPlace::Kind::kMissing) return dos::kFileNotFound;
   if (to.kind != DryPlace::Kind::kMissing) return dos::kAccessDenied;
+  if (to.tooLongToMake) return dos::kPathNotFound;
   auto& kept = dryRun_->kept;
   // What lies below a folder kept aside moves with it; never into itself.
   const std::string below = from.key + "\\";

@@ -87,6 +87,9 @@ inline std::vector<Broken> BrokenPackages() {
            "vlinstal.log:8: error: \"bin\\a.txt\" lies in the folder \"bin\", which no earlier entry makes"),
       Case("FolderMadeAfterItsFile", Replaced(6, {"bin\\a.txt", "3", "create dir", "bin"}, 4), 1,
            "vlinstal.log:6: error: \"bin\\a.txt\" lies in the folder \"bin\", which no earlier entry makes"),
+      // 86 of byte 178 (a shade) take 258 bytes on the host, more than its 255 for a name.
+      Case("FolderNameTooLongOnTheHost", Replaced(7, {std::string(86, '\xB2'), "a.txt"}, 2), 1,
+           "vlinstal.log:7: error: the directory entry of line 7 is not made"),
       Case("FolderMadeInAnyCase", Replaced(7, {"BIN"}), 0, "0 errors, 0 warnings"),
       Case("FolderRepeated", Replaced(7, {"bin", "create dir", "Bin"}), 0,
            "vlinstal.log:9: warning: the folder \"Bin\" is made again (first at line 7)"),
