@@ -98,6 +98,7 @@ class TextFile {
   bool CanRead();
   bool CanWrite();
   bool Fill();
+  std::size_t LineBytesInBlock() const;
   void PassLineEnd();
   void Put(const std::uint8_t* bytes, std::size_t count);
   platform::DosError WriteOut(std::size_t count);
