@@ -13,11 +13,28 @@ bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 // Applies one name of a path onto names: '..' climbs (never above the root),
 // '.' and empty names stay where they are.
 void ApplyName(std::string_view piece, std::vector<std::string_view>& names) {
-  if (piece == "..") {
-    if (!names.empty()) names.pop_back();
-  } else if (!piece.empty() && piece != ".") {
+  const bool dots = piece.size() <= 2 && piece.find_first_not_of('.') == std::string_view::npos;
+  if (!dots) {
     names.emplace_back(piece);
+  } else if (piece.size() == 2 && !names.empty()) {
+    names.pop_back();
   }
+}
+
+// What a byte is to the split: part of a name, a separator, or refused there
+// (a colon among them).
+enum class ByteClass : std::uint8_t { kName, kSeparator, kRefused };
+ByteClass ClassOf(char c) {
+  static const std::array<ByteClass, 256> kClasses = [] {
+    std::array<ByteClass, 256> table{};
+    for (std::size_t byte = 0; byte < table.size(); ++byte) {
+      const char c = static_cast<char>(byte);
+      if (IsSeparator(c)) table[byte] = ByteClass::kSeparator;
+      else if (c == ':' || RefusedInName(static_cast<std::uint8_t>(byte))) table[byte] = ByteClass::kRefused;
+    }
+    return table;
+  }();
+  return kClasses[static_cast<std::uint8_t>(c)];
 }
 
 // Splits at separators in one pass, applying each name onto names; the last
@@ -26,13 +43,11 @@ void ApplyName(std::string_view piece, std::vector<std::string_view>& names) {
 bool SplitNames(std::string_view rest, std::vector<std::string_view>& names, std::string_view& last) {
   std::size_t start = 0;
   for (std::size_t i = 0; i < rest.size(); ++i) {
-    const char c = rest[i];
-    if (IsSeparator(c)) {
-      ApplyName(rest.substr(start, i - start), names);
-      start = i + 1;
-    } else if (c == ':' || RefusedInName(static_cast<std::uint8_t>(c))) {
-      return false;
-    }
+    const ByteClass kind = ClassOf(rest[i]);
+    if (kind == ByteClass::kName) continue;
+    if (kind == ByteClass::kRefused) return false;
+    ApplyName(rest.substr(start, i - start), names);
+    start = i + 1;
   }
   last = rest.substr(start);
   ApplyName(last, names);
