@@ -24,9 +24,10 @@ void ApplyName(std::string_view piece, std::vector<std::string_view>& names) {
 // What a byte is to the split: part of a name, a separator, or refused there
 // (a colon among them).
 enum class ByteClass : std::uint8_t { kName, kSeparator, kRefused };
-ByteClass ClassOf(char c) {
-  static const std::array<ByteClass, 256> kClasses = [] {
-    std::array<ByteClass, 256> table{};
+using ByteClasses = std::array<ByteClass, 256>;
+const ByteClasses& Classes() {
+  static const ByteClasses kClasses = [] {
+    ByteClasses table{};
     for (std::size_t byte = 0; byte < table.size(); ++byte) {
       const char c = static_cast<char>(byte);
       if (IsSeparator(c)) table[byte] = ByteClass::kSeparator;
@@ -34,16 +35,17 @@ ByteClass ClassOf(char c) {
     }
     return table;
   }();
-  return kClasses[static_cast<std::uint8_t>(c)];
+  return kClasses;
 }
 
 // Splits at separators in one pass, applying each name onto names; the last
 // piece (after the last separator) is left in last. False at a byte refused
 // in a name or a colon.
 bool SplitNames(std::string_view rest, std::vector<std::string_view>& names, std::string_view& last) {
+  const ByteClasses& classes = Classes();
   std::size_t start = 0;
   for (std::size_t i = 0; i < rest.size(); ++i) {
-    const ByteClass kind = ClassOf(rest[i]);
+    const ByteClass kind = classes[static_cast<std::uint8_t>(rest[i])];
     if (kind == ByteClass::kName) continue;
     if (kind == ByteClass::kRefused) return false;
     ApplyName(rest.substr(start, i - start), names);
