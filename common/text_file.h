@@ -105,6 +105,8 @@ class TextFile {
   bool FastCopyReady(const TextFile& to) const;
   bool EndedFor(const TextFile& to) const;
   void CopyBlocks(TextFile& to, std::uint64_t& remaining);
+  bool BlockTailReady(const TextFile& to) const;
+  std::uint64_t MoveBuffered(TextFile& to, std::uint64_t count);
   void PutFiller(std::uint64_t count);
 };
 
