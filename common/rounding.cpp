@@ -1,6 +1,8 @@
 #include "common/rounding.h"
 
+#include <array>
 #include <bit>
+#include <cstddef>
 #include <limits>
 
 namespace common {
@@ -115,20 +117,30 @@ std::int64_t RoundQuotient(std::int64_t numerator, std::int64_t denominator) {
 
 std::int64_t RoundScaledQuotient(std::int32_t numerator, std::int32_t denominator, std::int32_t factor) {
   if (denominator == 0) return 0;
-  // The progress bar asks the same (1 of the total, before every file) again
-  // and again: the last answer is kept, one per thread.
+  // The progress bar asks two questions by turns, again and again: 1 of the
+  // total before every file, and the bytes done at each redraw. The last two
+  // answers are kept, one pair per thread; a new one replaces the one asked
+  // for longer ago.
   struct Last {
     std::int32_t numerator, denominator, factor;
     std::int64_t result;
   };
-  thread_local Last last{0, 0, 0, 0};
-  if (last.denominator != 0 && last.numerator == numerator && last.denominator == denominator && last.factor == factor)
-    return last.result;
+  thread_local std::array<Last, 2> last{};
+  thread_local std::size_t older = 0;
+  for (std::size_t i = 0; i < last.size(); ++i) {
+    const Last& kept = last[i];
+    if (kept.denominator != 0 && kept.numerator == numerator && kept.denominator == denominator && kept.factor == factor) {
+      older = 1 - i;  // the other one goes first
+      return kept.result;
+    }
+  }
   Real q = Divide(Magnitude(numerator), Magnitude(denominator));
   Multiply(q, Magnitude(factor));
   q.negative = ((numerator < 0) != (denominator < 0)) != (factor < 0);
-  last = Last{numerator, denominator, factor, ToWhole(q)};
-  return last.result;
+  Last& slot = last[older];
+  older = 1 - older;
+  slot = Last{numerator, denominator, factor, ToWhole(q)};
+  return slot.result;
 }
 
 }  // namespace common

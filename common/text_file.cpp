@@ -23,8 +23,8 @@ void TextFile::OpenAppend() { Open(Mode::kWrite, &DosFs::OpenAppend); }
 void TextFile::Open(Mode mode, Opener open) {
   if (IsOpen()) Close();  // an open file is closed first, as the runtime does
   platform::DosHandle handle;
-  const ShortText name = name_.Cut(platform::kFileNameLength);
-  const DosError result = name.Empty() ? fs_.OpenConsole(handle) : (fs_.*open)(name.View(), handle);
+  const std::string_view name = name_.View().substr(0, platform::kFileNameLength);
+  const DosError result = name.empty() ? fs_.OpenConsole(handle) : (fs_.*open)(name, handle);
   if (result != platform::dos::kOk) {
     io_.Record(result);
     return;

@@ -98,12 +98,15 @@ class TextFile {
   bool CanRead();
   bool CanWrite();
   bool Fill();
+  std::size_t LineBytesInBlock() const;
   void PassLineEnd();
   void Put(const std::uint8_t* bytes, std::size_t count);
   platform::DosError WriteOut(std::size_t count);
   bool FastCopyReady(const TextFile& to) const;
   bool EndedFor(const TextFile& to) const;
   void CopyBlocks(TextFile& to, std::uint64_t& remaining);
+  bool BlockTailReady(const TextFile& to) const;
+  std::uint64_t MoveBuffered(TextFile& to, std::uint64_t count);
   void PutFiller(std::uint64_t count);
 };
 

@@ -1,4 +1,6 @@
-#include <string>
+#include <algorithm>
+#include <array>
+#include <string_view>
 
 #include "common/text_file.h"
 #include "common/text_file_blocks.h"
@@ -58,18 +60,29 @@ void TextFile::PassLineEnd() {
   }
 }
 
+// The bytes of the block from position_ up to the first that ends a line
+// (CR, or byte 26 which ends all line reading), or to the block's end.
+std::size_t TextFile::LineBytesInBlock() const {
+  const auto* start = buffer_.data() + position_;
+  const auto* end = buffer_.data() + filled_;
+  const auto* stop = std::find_if(start, end, [](std::uint8_t byte) { return byte == kCr || byte == platform::kEndOfText; });
+  return static_cast<std::size_t>(stop - start);
+}
+
 ShortText TextFile::ReadLine() {
   if (!CanRead()) return {};
   ShortText line;
   lastLineLength_ = 0;
   lastLineHeldLf_ = false;
+  // A block at a time: the line keeps what fits, the rest is counted and passed.
   while (Fill()) {
-    const std::uint8_t byte = buffer_[position_];
-    if (byte == kCr || byte == platform::kEndOfText) break;
-    if (line.Length() < platform::kTextLength) line.Append(byte);
-    ++lastLineLength_;
-    lastLineHeldLf_ = lastLineHeldLf_ || byte == kLf;
-    ++position_;
+    const std::size_t count = LineBytesInBlock();
+    const std::string_view bytes(reinterpret_cast<const char*>(buffer_.data() + position_), count);
+    line.Append(bytes);
+    lastLineLength_ += count;
+    lastLineHeldLf_ = lastLineHeldLf_ || bytes.find(static_cast<char>(kLf)) != std::string_view::npos;
+    position_ += count;
+    if (position_ < filled_) break;
   }
   if (!io_.Pending()) PassLineEnd();
   return line;
@@ -77,7 +90,10 @@ ShortText TextFile::ReadLine() {
 
 void TextFile::SkipLine() {
   if (!CanRead()) return;
-  while (Fill() && buffer_[position_] != kCr && buffer_[position_] != platform::kEndOfText) ++position_;
+  while (Fill()) {
+    position_ += LineBytesInBlock();
+    if (position_ < filled_) break;
+  }
   if (!io_.Pending()) PassLineEnd();
 }
 
@@ -92,10 +108,11 @@ std::int32_t TextFile::ReadNumber() {
     if (buffer_[position_] == kCr) ++lineEnds_;
     ++position_;
   }
-  std::string text;
-  while (text.size() < kNumberText && Fill() && buffer_[position_] > 32) text.push_back(static_cast<char>(buffer_[position_++]));
-  if (io_.Pending() || text.empty()) return 0;
-  const auto number = ParseWholeNumberText(text);
+  std::array<char, kNumberText> token{};
+  std::size_t length = 0;
+  while (length < kNumberText && Fill() && buffer_[position_] > 32) token[length++] = static_cast<char>(buffer_[position_++]);
+  if (io_.Pending() || length == 0) return 0;
+  const auto number = ParseWholeNumberText(std::string_view(token.data(), length));
   if (!number) {
     io_.Record(platform::dos::kInvalidNumber);
     return 0;

@@ -69,9 +69,31 @@ void TextFile::Transfer(TextFile& from, TextFile& to, std::int32_t count) {
       from.CopyBlocks(to, remaining);
       continue;
     }
+    if (from.BlockTailReady(to)) {
+      remaining -= from.MoveBuffered(to, remaining);
+      continue;
+    }
     to.WriteByte(from.ReadByte());
     --remaining;
   }
+}
+
+// Between two disk files in their modes, the bytes the source's buffer holds
+// (its next block read when it is empty) can go to the target at once: the
+// same bytes, and the target's buffer goes out at the same points.
+bool TextFile::BlockTailReady(const TextFile& to) const {
+  return mode_ == Mode::kRead && to.mode_ == Mode::kWrite && !handle_.IsDevice() && !to.handle_.IsDevice();
+}
+
+// Moves up to count bytes from the source's buffer; 0 when none could be
+// had (the end of the source, or a failed read, then pending), and the
+// byte-by-byte way decides.
+std::uint64_t TextFile::MoveBuffered(TextFile& to, std::uint64_t count) {
+  if (!Fill()) return 0;
+  const auto take = static_cast<std::size_t>(std::min<std::uint64_t>(count, filled_ - position_));
+  to.Put(buffer_.data() + position_, take);
+  position_ += take;
+  return take;
 }
 
 }  // namespace common

@@ -97,12 +97,19 @@ std::optional<char32_t> DecodeUtf8(std::string_view text, std::size_t& position)
   return value;
 }
 
-std::string Cp437ToUtf8(std::string_view bytes) {
+void AppendCp437AsUtf8(std::string& out, std::string_view bytes) {
   // Printable ASCII is the same in both, and most names are nothing else.
-  if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return c >= 32 && c < 127; })) return std::string(bytes);
+  if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return c >= 32 && c < 127; })) {
+    out += bytes;
+    return;
+  }
+  for (const char byte : bytes) AppendUtf8(out, Cp437ToUnicode(static_cast<std::uint8_t>(byte)));
+}
+
+std::string Cp437ToUtf8(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size());
-  for (const char byte : bytes) AppendUtf8(out, Cp437ToUnicode(static_cast<std::uint8_t>(byte)));
+  AppendCp437AsUtf8(out, bytes);
   return out;
 }
 

@@ -22,6 +22,8 @@ void AppendUtf8(std::string& out, char32_t codePoint);
 std::optional<char32_t> DecodeUtf8(std::string_view text, std::size_t& position);
 
 std::string Cp437ToUtf8(std::string_view bytes);
+// The same, appended to out in place.
+void AppendCp437AsUtf8(std::string& out, std::string_view bytes);
 // Nothing when the text is not UTF-8 or holds a character CP437 lacks.
 std::optional<std::string> Utf8ToCp437(std::string_view text);
 

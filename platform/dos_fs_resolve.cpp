@@ -94,7 +94,7 @@ class TableLookup {
     if (found)
       out_.path += found->host;
     else
-      out_.path += Cp437ToUtf8(name);
+      AppendCp437AsUtf8(out_.path, name);
     out_.leafKey = std::move(upper);
     out_.exists = found.has_value();
     out_.kind = found ? found->kind : Kind::kUnknown;

@@ -1,6 +1,6 @@
 #include "platform/dos_path.h"
 
-#include <algorithm>
+#include <array>
 
 #include "platform/cp437.h"
 #include "platform/drive_letters.h"
@@ -10,20 +10,50 @@ namespace {
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
-// Splits at separators, applying '.' and '..' onto names.
-void ApplyNames(std::string_view rest, std::vector<std::string_view>& names) {
-  std::size_t start = 0;
-  while (start <= rest.size()) {
-    std::size_t end = start;
-    while (end < rest.size() && !IsSeparator(rest[end])) ++end;
-    const std::string_view piece = rest.substr(start, end - start);
-    if (piece == "..") {
-      if (!names.empty()) names.pop_back();
-    } else if (!piece.empty() && piece != ".") {
-      names.emplace_back(piece);
-    }
-    start = end + 1;
+// Applies one name of a path onto names: '..' climbs (never above the root),
+// '.' and empty names stay where they are.
+void ApplyName(std::string_view piece, std::vector<std::string_view>& names) {
+  const bool dots = piece.size() <= 2 && piece.find_first_not_of('.') == std::string_view::npos;
+  if (!dots) {
+    names.emplace_back(piece);
+  } else if (piece.size() == 2 && !names.empty()) {
+    names.pop_back();
   }
+}
+
+// What a byte is to the split: part of a name, a separator, or refused there
+// (a colon among them).
+enum class ByteClass : std::uint8_t { kName, kSeparator, kRefused };
+using ByteClasses = std::array<ByteClass, 256>;
+const ByteClasses& Classes() {
+  static const ByteClasses kClasses = [] {
+    ByteClasses table{};
+    for (std::size_t byte = 0; byte < table.size(); ++byte) {
+      const char c = static_cast<char>(byte);
+      if (IsSeparator(c)) table[byte] = ByteClass::kSeparator;
+      else if (c == ':' || RefusedInName(static_cast<std::uint8_t>(byte))) table[byte] = ByteClass::kRefused;
+    }
+    return table;
+  }();
+  return kClasses;
+}
+
+// Splits at separators in one pass, applying each name onto names; the last
+// piece (after the last separator) is left in last. False at a byte refused
+// in a name or a colon.
+bool SplitNames(std::string_view rest, std::vector<std::string_view>& names, std::string_view& last) {
+  const ByteClasses& classes = Classes();
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < rest.size(); ++i) {
+    const ByteClass kind = classes[static_cast<std::uint8_t>(rest[i])];
+    if (kind == ByteClass::kName) continue;
+    if (kind == ByteClass::kRefused) return false;
+    ApplyName(rest.substr(start, i - start), names);
+    start = i + 1;
+  }
+  last = rest.substr(start);
+  ApplyName(last, names);
+  return true;
 }
 
 }  // namespace
@@ -43,8 +73,14 @@ bool RefusedInName(std::uint8_t byte) {
 }
 
 std::string DosUpper(std::string_view name) {
+  // Every byte's capital, worked out once from the code page's rule.
+  static const std::array<std::uint8_t, 256> kUpper = [] {
+    std::array<std::uint8_t, 256> table{};
+    for (std::size_t byte = 0; byte < table.size(); ++byte) table[byte] = Cp437Upper(static_cast<std::uint8_t>(byte));
+    return table;
+  }();
   std::string upper(name);
-  for (char& c : upper) c = static_cast<char>(Cp437Upper(static_cast<std::uint8_t>(c)));
+  for (char& c : upper) c = static_cast<char>(kUpper[static_cast<std::uint8_t>(c)]);
   return upper;
 }
 
@@ -73,24 +109,19 @@ DosError ParseDosPath(std::string_view text, int currentDrive, const CurrentDirs
     out.drive = DriveOfLetter(text[0]);
     text.remove_prefix(2);
   }
-  if (std::any_of(text.begin(), text.end(), [](char c) { return RefusedInName(static_cast<std::uint8_t>(c)); }))
-    return dos::kPathNotFound;
   // One colon may close a device name: NUL:, PRN:.
   bool closingColon = false;
   if (!text.empty() && text.back() == ':') {
     closingColon = true;
     text.remove_suffix(1);
   }
-  if (text.find(':') != std::string_view::npos) return dos::kPathNotFound;
-
   if (text.empty() || !IsSeparator(text.front())) {
     const auto& current = currentDirs[static_cast<std::size_t>(out.drive)];
     out.names.assign(current.begin(), current.end());
   }
-  ApplyNames(text, out.names);
+  std::string_view lastPiece;
+  if (!SplitNames(text, out.names, lastPiece)) return dos::kPathNotFound;
 
-  const std::size_t lastSeparator = text.find_last_of("\\/");
-  const std::string_view lastPiece = text.substr(lastSeparator == std::string_view::npos ? 0 : lastSeparator + 1);
   if (lastPiece != "." && lastPiece != "..") out.device = DeviceNamed(lastPiece);
   if (lastPiece.empty()) out.device = Device::kNone;
   if (closingColon && out.device == Device::kNone) return dos::kPathNotFound;

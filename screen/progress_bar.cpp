@@ -29,6 +29,8 @@ void ProgressBar(TextScreen& screen, std::int32_t total, std::int32_t done) {
   // The background stays black, as the frame left it. Cells past the count
   // keep what they show: a bar is never shortened.
   SetForeground(screen, 1);
-  for (std::int64_t i = 0; i < cells; ++i) WriteText(screen, glyph::kDarkShade);
+  // Cell by cell, as ever; the one-cell text made once.
+  static const common::ShortText kCell = common::ShortText::Repeat(glyph::kDarkShade, 1);
+  for (std::int64_t i = 0; i < cells; ++i) WriteText(screen, kCell);
   screen.ProgressFrameDrawn = true;
 }
