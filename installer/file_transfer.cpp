@@ -6,6 +6,7 @@
 #include "installer/script_markers.h"
 #include "installer/script_reading.h"
 #include "installer/stages.h"
+#include "installer/stop_messages.h"
 #include "platform/dos_limits.h"
 #include "screen/progress_bar.h"
 
@@ -22,7 +23,7 @@ std::int32_t WrappingAdd(std::int32_t a, std::int32_t b) {
 [[noreturn]] void StopCannotWrite(Run& run) {
   run.InstallScript.Close();
   run.PackFile.Close();
-  StopInstall(run, "Can't write to disk !");
+  StopInstall(run, kCannotWriteMessage);
 }
 
 // A directory that is there already, as on a reinstallation, counts as made;
@@ -72,7 +73,7 @@ void FinishTransfer(Run& run) {
 
 void TransferFiles(Run& run) {
   run.NextProgressMark = 0;
-  if (SkipToMarker(run, "[installscript]") != MarkerSearch::kFound) StopInstall(run, "Log-file corrupt !");
+  if (SkipToMarker(run, kEntriesBegin) != MarkerSearch::kFound) StopInstall(run, kLogCorruptMessage);
   for (;;) {
     // A script that ends before its end line would give empty entries for
     // ever; the empty entry's creation fails, and this stops the same way

@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "platform/dos_error.h"
+#include "platform/drive_letters.h"
 #include "platform/drive_table.h"
 
 namespace platform {
@@ -126,7 +127,7 @@ class DosFs {
   DosError DryMakeDir(std::string_view name);
   bool DryIsDirectory(std::string_view name);
   ConsoleDevice* console_ = nullptr;
-  int currentDrive_ = 2;
+  int currentDrive_ = kDriveC;
 };
 
 }  // namespace platform

@@ -72,7 +72,7 @@ DosError DosFs::MakeDir(std::string_view name) {
 }
 
 DosError DosFs::ChangeDir(std::string_view name) {
-  if (name.size() >= 2 && name[1] == ':' && !impl_->drives.Mapped(DriveOfLetter(name[0])))
+  if (HasDrivePart(name) && !impl_->drives.Mapped(DriveOfLetter(name[0])))
     return dos::kInvalidDrive;
   Impl::Attempt attempt;
   for (;;) {

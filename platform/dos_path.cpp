@@ -104,7 +104,7 @@ DosError ParseDosPath(std::string_view text, int currentDrive, const CurrentDirs
   out.names.clear();
   out.device = Device::kNone;
   out.drive = currentDrive;
-  if (text.size() >= 2 && text[1] == ':') {
+  if (HasDrivePart(text)) {
     if (!IsDriveLetter(text[0])) return dos::kPathNotFound;
     out.drive = DriveOfLetter(text[0]);
     text.remove_prefix(2);
