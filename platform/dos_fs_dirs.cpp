@@ -67,6 +67,7 @@ DosError DosFs::MakeDir(std::string_view name) {
       impl_->names.Added(*table, std::move(where.leafKey), where.Leaf(), Kind::kFolder);
     impl_->names.MadeEmpty(where.path);
     impl_->changed.set(static_cast<std::size_t>(where.hostDrive));
+    impl_->Wrote(where.hostDrive, WriteBehind::kPerName);
     return dos::kOk;
   }
 }
@@ -145,7 +146,9 @@ DosError DosFs::Rename(std::string_view oldName, std::string_view newName) {
 
 DosError DosFs::SyncChangedDrives() {
   if (dryRun_) return dos::kOk;
-  DosError result = dos::kOk;
+  // A failure that a flush in the background met is this flush's too.
+  const int failure = impl_->writeBehind.Finish();
+  DosError result = failure == 0 ? dos::kOk : DosErrorFromHost(failure, dos::kDiskWriteError);
   std::set<dev_t> flushed;
   for (std::size_t drive = 0; drive < static_cast<std::size_t>(kDriveCount); ++drive) {
     if (!impl_->changed.test(drive)) continue;

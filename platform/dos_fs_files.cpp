@@ -70,6 +70,7 @@ DosError CreateNew(DosFs::Impl& impl, Resolved& where, DosHandle& out, int& reas
   if (NameCache::Folder* table = impl.TableOf(where))
     impl.names.Added(*table, std::move(where.leafKey), where.Leaf(), Kind::kFile);
   impl.changed.set(static_cast<std::size_t>(where.hostDrive));
+  impl.Wrote(where.hostDrive, WriteBehind::kPerName);
   impl.Track(fd, {}, false);
   out.fd = fd;
   out.drive = where.hostDrive;

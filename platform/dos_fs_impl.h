@@ -27,6 +27,7 @@
 #include "platform/dos_limits.h"
 #include "platform/dos_path.h"
 #include "platform/name_cache.h"
+#include "platform/write_behind.h"
 
 namespace platform {
 
@@ -100,6 +101,11 @@ struct DosFs::Impl {
   std::vector<OpenFile> open;  // by descriptor
   std::bitset<kDriveCount> changed;  // drives written to since the last flush
   std::unique_ptr<std::uint8_t[]> copyBuffer;  // one for the whole run, made at the first copy that needs it
+  WriteBehind writeBehind;
+  // Bytes written to a drive that no write-back hint covers.
+  void Wrote(int drive, std::uint64_t bytes) {
+    writeBehind.Wrote(drive, roots[static_cast<std::size_t>(drive)].Get(), bytes);
+  }
 
   // Resolves a DOS path. Fails with 3 (unmapped drive, refused name, missing
   // folder on the way) or 5 (a link leading outside every mapped folder).

@@ -66,9 +66,13 @@ CopyPlan PlanCopy(const DosHandle& from, const DosHandle& to, std::uint64_t coun
 
 // Starts the disk's write-back of bytes just written; durability stays the
 // flush's (one syncfs per drive at the end), this only gets it going early.
-void StartWriteBack(CopyPlan& plan, int fd, std::size_t bytes) {
-  if (!plan.writeBehind) return;
-  sync_file_range(fd, plan.target, static_cast<off_t>(bytes), SYNC_FILE_RANGE_WRITE);
+// The bytes of a small file are left to the drive's flush in the background.
+void StartWriteBack(DosFs::Impl& impl, CopyPlan& plan, const DosHandle& to, std::size_t bytes) {
+  if (!plan.writeBehind) {
+    impl.Wrote(to.drive, bytes);
+    return;
+  }
+  sync_file_range(to.fd, plan.target, static_cast<off_t>(bytes), SYNC_FILE_RANGE_WRITE);
   plan.target += static_cast<off_t>(bytes);
 }
 
@@ -113,6 +117,7 @@ DosError DosFs::Write(DosHandle& file, const std::uint8_t* bytes, std::size_t co
   impl_->changed.set(static_cast<std::size_t>(file.drive));
   std::size_t written = 0;
   const DosError error = WriteAll(file.fd, bytes, count, written);
+  impl_->Wrote(file.drive, written);
   // An append goes in whole or not at all: a failed write cuts the file back
   // to the length it had when it was opened for appending.
   const auto index = static_cast<std::size_t>(file.fd);
@@ -141,7 +146,7 @@ DosError DosFs::Copy(DosHandle& from, DosHandle& to, std::uint64_t count, std::u
     if (done == 0) return dos::kOk;  // the end of the source
     if (done > 0) {
       copied += static_cast<std::uint64_t>(done);
-      StartWriteBack(plan, to.fd, static_cast<std::size_t>(done));
+      StartWriteBack(*impl_, plan, to, static_cast<std::size_t>(done));
       continue;
     }
     // Not offered between these two files: the buffer below does it, from
@@ -168,7 +173,7 @@ DosError DosFs::Copy(DosHandle& from, DosHandle& to, std::uint64_t count, std::u
     const DosError error = WriteAll(to.fd, buffer, got, written);
     copied += written;
     if (error != dos::kOk) return error;
-    StartWriteBack(plan, to.fd, written);
+    StartWriteBack(*impl_, plan, to, written);
   }
   return dos::kOk;
 }

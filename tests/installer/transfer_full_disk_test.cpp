@@ -2,7 +2,8 @@
 // small tmpfs (where the tests run as root): the failure stays pending past
 // the end line, so the run stops with "Can't write to disk !" instead of
 // completing; the bar is not drawn while it is pending; what reached the disk
-// is the file's own bytes.
+// is the file's own bytes. And a disk whose write-back fails under many small
+// files.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 
 #include "tests/installer/fault_support.h"
 #include "tests/installer/installer_fixture.h"
+#include "tests/support/failing_disk.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -63,3 +65,28 @@ TEST(TransferFullDisk, FailureInTheLastEntryIsNeverComplete) {
 }
 
 }  // namespace
+
+// Thousands of small files on a disk that takes every write and fails to
+// write them back: the drive's flush in the background meets the failure
+// first, and the run still ends with "Can't write to disk !", never complete.
+TEST(TransferFullDisk, SmallFilesWhoseWriteBackFailsAreNeverComplete) {
+  test_support::TempDir root;
+  root.MakeDirs("c");
+  root.MakeDirs("d");
+  root.MakeDirs("work");
+  test_support::FailingDisk disk(root / "d", root / "work");
+  if (!disk.Ready()) GTEST_SKIP() << disk.Why();
+  constexpr std::size_t kFiles = 1500;
+  constexpr std::size_t kSize = 12288;  // 18 MiB in all: past the mark where the flush starts early
+  std::vector<std::string> entries;
+  for (std::size_t i = 0; i < kFiles; ++i) entries.insert(entries.end(), {"f" + std::to_string(i), std::to_string(kSize)});
+  root.Write("c/setup.pak", fault::Pattern(kFiles * kSize, 5));
+  root.Write("c/vlinstal.log",
+             fault::Script({"datafile=setup.pak", "totalbytes=" + std::to_string(kFiles * kSize)}, entries));
+
+  const auto outcome = test_support::RunWhole("C=" + (root / "c") + ";D=" + (root / "d"), root / "c", "D:\\APP\r");
+  EXPECT_EQ(outcome.exitCode, 7);
+  EXPECT_EQ(installer_test::Message(outcome.video), fault::kCantWrite);
+  // Every file was made and written: what failed was only their way to the disk.
+  EXPECT_EQ(root.Read("d/APP/f" + std::to_string(kFiles - 1)).size(), kSize);
+}
