@@ -1,31 +1,20 @@
 #include "platform/write_behind.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 
 namespace platform {
 
 WriteBehind::~WriteBehind() { Finish(); }
 
-void WriteBehind::Wrote(int drive, int root, std::uint64_t bytes) {
-  std::uint64_t& gathered = gathered_[static_cast<std::size_t>(drive)];
-  gathered += bytes;
-  if (gathered < kStartAfter) return;
-  {
-    const std::lock_guard<std::mutex> lock(mutex_);
-    if (busy_ || next_ >= 0) return;  // the next call asks again
-  }
+void WriteBehind::Ask(std::uint64_t& gathered, int root) {
   gathered = 0;
   // syncfs wants a descriptor that is open for real, not an O_PATH one.
   const int fd = openat(root, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;  // the flush at the end still comes
-  Start(fd);
-}
-
-void WriteBehind::Start(int fd) {
   if (!thread_.joinable()) {
     // Every signal is the run's own thread's to handle: the flushing thread
     // starts with all of them blocked.
@@ -39,6 +28,7 @@ void WriteBehind::Start(int fd) {
   }
   const std::lock_guard<std::mutex> lock(mutex_);
   next_ = fd;
+  asked_.store(true, std::memory_order_relaxed);
   wake_.notify_one();
 }
 
@@ -49,13 +39,12 @@ void WriteBehind::Serve() {
     if (next_ < 0) return;  // quit_, and every flush asked for is done
     const int fd = next_;
     next_ = -1;
-    busy_ = true;
     lock.unlock();
     const int failure = syncfs(fd) == 0 ? 0 : errno;
     close(fd);
     lock.lock();
-    busy_ = false;
     if (failure_ == 0) failure_ = failure;
+    asked_.store(false, std::memory_order_release);
   }
 }
 
@@ -69,6 +58,7 @@ int WriteBehind::Finish() {
     thread_.join();
   }
   gathered_.fill(0);
+  asked_.store(false, std::memory_order_relaxed);
   const int failure = failure_;
   failure_ = 0;
   return failure;

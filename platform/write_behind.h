@@ -9,7 +9,9 @@
 // reported by Finish, since the kernel tells a write-back failure only once.
 
 #include <array>
+#include <atomic>
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <mutex>
 #include <thread>
@@ -35,7 +37,12 @@ class WriteBehind {
 
   // Bytes written below a drive's folder whose write-back nothing has
   // started yet; root: a descriptor of the folder (borrowed, may be O_PATH).
-  void Wrote(int drive, int root, std::uint64_t bytes);
+  // While a flush is asked for or under way, a later call asks again.
+  void Wrote(int drive, int root, std::uint64_t bytes) {
+    std::uint64_t& gathered = gathered_[static_cast<std::size_t>(drive)];
+    gathered += bytes;
+    if (gathered >= kStartAfter && !asked_.load(std::memory_order_acquire)) Ask(gathered, root);
+  }
 
   // Waits for the flush asked for or under way and ends the thread; the host's errno of the
   // first flush that failed since the last call, or 0. A later Wrote starts
@@ -43,15 +50,18 @@ class WriteBehind {
   int Finish();
 
  private:
-  void Start(int fd);
+  void Ask(std::uint64_t& gathered, int root);
   void Serve();
 
   std::array<std::uint64_t, kDriveCount> gathered_{};
   std::mutex mutex_;
   std::condition_variable wake_;
   std::thread thread_;
-  int next_ = -1;      // the descriptor the thread flushes next (it closes it); -1: none asked
-  bool busy_ = false;  // a flush is under way
+  // Set by the run's thread when it asks for a flush, cleared by the
+  // flushing thread when that flush is done: the one test on the way of
+  // every write, taken without the lock.
+  std::atomic<bool> asked_{false};
+  int next_ = -1;  // the descriptor the thread flushes next (it closes it); -1: none asked
   bool quit_ = false;
   int failure_ = 0;
 };
