@@ -16,19 +16,24 @@ namespace {
 constexpr off_t kImageSize = off_t{64} << 20;
 
 // The loop device now bound to the image, or "" when none could be had.
+// Tests running at once may take the same free device: the one that loses
+// asks again.
 std::string BindLoop(const std::string& image) {
-  const int control = open("/dev/loop-control", O_RDWR | O_CLOEXEC);
-  if (control < 0) return {};
-  const int number = ioctl(control, LOOP_CTL_GET_FREE);
-  close(control);
-  if (number < 0) return {};
-  const std::string device = "/dev/loop" + std::to_string(number);
-  const int loop = open(device.c_str(), O_RDWR | O_CLOEXEC);
   const int file = open(image.c_str(), O_RDWR | O_CLOEXEC);
-  const bool bound = loop >= 0 && file >= 0 && ioctl(loop, LOOP_SET_FD, file) == 0;
-  if (file >= 0) close(file);
-  if (loop >= 0) close(loop);
-  return bound ? device : std::string();
+  if (file < 0) return {};
+  std::string bound;
+  for (int attempt = 0; attempt < 8 && bound.empty(); ++attempt) {
+    const int control = open("/dev/loop-control", O_RDWR | O_CLOEXEC);
+    const int number = control < 0 ? -1 : ioctl(control, LOOP_CTL_GET_FREE);
+    if (control >= 0) close(control);
+    if (number < 0) break;
+    const std::string device = "/dev/loop" + std::to_string(number);
+    const int loop = open(device.c_str(), O_RDWR | O_CLOEXEC);
+    if (loop >= 0 && ioctl(loop, LOOP_SET_FD, file) == 0) bound = device;
+    if (loop >= 0) close(loop);
+  }
+  close(file);
+  return bound;
 }
 
 }  // namespace
