@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <system_error>
 
 namespace platform {
 
@@ -23,8 +24,17 @@ void WriteBehind::Ask(std::uint64_t& gathered, int root) {
     sigfillset(&all);
     pthread_sigmask(SIG_SETMASK, &all, &previous);
     quit_ = false;
-    thread_ = std::thread([this] { Serve(); });
+    bool started = true;
+    try {
+      thread_ = std::thread([this] { Serve(); });
+    } catch (const std::system_error&) {  // no thread to be had: the flush at the end does it all
+      started = false;
+    }
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    if (!started) {
+      close(fd);
+      return;
+    }
   }
   const std::lock_guard<std::mutex> lock(mutex_);
   next_ = fd;

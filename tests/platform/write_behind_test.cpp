@@ -7,6 +7,9 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -76,6 +79,36 @@ TEST(WriteBehind, StartsPastItsMarkOnAThreadThatTakesNoSignalAndEndsWithTheFlush
     EXPECT_EQ(ThreadCount(), before);
   }
   close(root);
+}
+
+// Where no thread can be had (here: a user allowed no more processes), the
+// run goes on as before, its own signal mask untouched, and the flush at the
+// end does all of it.
+TEST(WriteBehind, WithoutAThreadTheRunKeepsItsSignalsAndTheFlushAtTheEndDoesAll) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to become a user with no processes left";
+  test_support::TempDir temp;
+  chmod(temp.Path().c_str(), 0755);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const rlimit none{0, 0};
+    if (setresgid(65534, 65534, 65534) != 0 || setresuid(65534, 65534, 65534) != 0 ||
+        setrlimit(RLIMIT_NPROC, &none) != 0)
+      _exit(10);
+    const int root = open(temp.Path().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (root < 0) _exit(11);
+    WriteBehind behind;
+    behind.Wrote(2, root, WriteBehind::kStartAfter);
+    if (ThreadCount() != 1) _exit(12);
+    sigset_t mask;
+    pthread_sigmask(SIG_SETMASK, nullptr, &mask);
+    if (sigismember(&mask, SIGINT) != 0 || sigismember(&mask, SIGWINCH) != 0) _exit(13);
+    _exit(behind.Finish() == 0 ? 0 : 14);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST(WriteBehind, AFailureMetInTheBackgroundFailsTheFlushAtTheEnd) {
