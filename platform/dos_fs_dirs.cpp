@@ -106,6 +106,14 @@ bool DosFs::IsDirectory(std::string_view name) {
   }
 }
 
+DosError RenameRefusal(const RenameEnd& from, const RenameEnd& to) {
+  if (from.drive != to.drive) return dos::kNotSameDevice;
+  if (from.deviceOrRoot || to.deviceOrRoot) return dos::kAccessDenied;
+  if (!from.exists) return dos::kFileNotFound;
+  if (to.exists) return dos::kAccessDenied;
+  return dos::kOk;
+}
+
 DosError DosFs::Rename(std::string_view oldName, std::string_view newName) {
   if (dryRun_) return DryRename(oldName, newName);
   Impl::Attempt attempt;
@@ -115,11 +123,10 @@ DosError DosFs::Rename(std::string_view oldName, std::string_view newName) {
     const Lookup asItself = attempt.For(Lookup{.followLast = false});
     if (const DosError error = impl_->Resolve(currentDrive_, oldName, asItself, from)) return error;
     if (const DosError error = impl_->Resolve(currentDrive_, newName, asItself, to)) return error;
-    if (from.drive != to.drive) return dos::kNotSameDevice;
-    if (from.device != Device::kNone || to.device != Device::kNone || from.IsRoot() || to.IsRoot())
-      return dos::kAccessDenied;
-    if (!from.exists) return dos::kFileNotFound;
-    if (to.exists) return dos::kAccessDenied;
+    if (const DosError refused =
+            RenameRefusal({from.drive, from.device != Device::kNone || from.IsRoot(), from.exists},
+                          {to.drive, to.device != Device::kNone || to.IsRoot(), to.exists}))
+      return refused;
     const int fromFolder = impl_->FolderOf(from);
     const int toFolder = fromFolder < 0 ? -1 : impl_->FolderOf(to);
     if (toFolder < 0 || RenameNoReplace(fromFolder, from.Leaf(), toFolder, to.Leaf()) != 0) {

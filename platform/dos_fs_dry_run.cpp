@@ -173,10 +173,10 @@ DosError DosFs::DryRename(std::string_view oldName, std::string_view newName) {
   DryPlace to;
   if (const DosError error = DryLook(oldName, false, from)) return error;
   if (const DosError error = DryLook(newName, false, to)) return error;
-  if (from.drive != to.drive) return dos::kNotSameDevice;
-  if (from.device != Device::kNone || to.device != Device::kNone || from.root || to.root) return dos::kAccessDenied;
-  if (from.kind == DryPlace::Kind::kMissing) return dos::kFileNotFound;
-  if (to.kind != DryPlace::Kind::kMissing) return dos::kAccessDenied;
+  const auto end = [](const DryPlace& place) {
+    return RenameEnd{place.drive, place.device != Device::kNone || place.root, place.kind != DryPlace::Kind::kMissing};
+  };
+  if (const DosError refused = RenameRefusal(end(from), end(to))) return refused;
   if (to.tooLongToMake) return dos::kPathNotFound;
   auto& kept = dryRun_->kept;
   // What lies below a folder kept aside moves with it; never into itself.

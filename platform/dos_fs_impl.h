@@ -168,4 +168,15 @@ Kind KindOfMode(mode_t mode);
 // folder/name, for host paths.
 std::string JoinPath(std::string_view folder, std::string_view name);
 
+// One end of a rename as the lookup found it, on the drives or in a dry run.
+struct RenameEnd {
+  int drive = 0;
+  bool deviceOrRoot = false;
+  bool exists = false;
+};
+// Why a rename between these two ends is refused, in the order the refusals
+// are told (another drive, a device or a root, the old name missing, the
+// new one there already); kOk when it may go ahead.
+DosError RenameRefusal(const RenameEnd& from, const RenameEnd& to);
+
 }  // namespace platform
