@@ -64,11 +64,11 @@ DosError DosFs::DryLook(std::string_view name, bool followLast, DryPlace& out) {
   out.root = path.names.empty();
   if (path.device != Device::kNone) return dos::kOk;
   out.tooLongToMake = !out.root && Cp437ToUtf8(path.names.back()).size() > NAME_MAX;
-  out.key = std::string{LetterOfDrive(path.drive), ':'};
+  out.key = PlaceKey(path, 0);
   bool insideKept = false;  // below a folder kept aside: nothing of the drives is there
   for (std::size_t i = 0; i < path.names.size(); ++i) {
     const bool last = i + 1 == path.names.size();
-    out.key += "\\" + DosUpper(path.names[i]);
+    out.key = PlaceKey(path, i + 1);
     const auto found = dryRun_->kept.find(out.key);
     if (found == dryRun_->kept.end()) {
       if (insideKept && !last) return dos::kPathNotFound;

@@ -84,6 +84,15 @@ std::string DosUpper(std::string_view name) {
   return upper;
 }
 
+std::string PlaceKey(const DosPath& path, std::size_t count) {
+  std::string key{LetterOfDrive(path.drive), ':'};
+  for (std::size_t i = 0; i < count && i < path.names.size(); ++i) {
+    key += '\\';
+    key += DosUpper(path.names[i]);
+  }
+  return key;
+}
+
 Device DeviceNamed(std::string_view name) {
   const std::string_view beforeDot = name.substr(0, name.find('.'));
   if (beforeDot.size() < 3 || beforeDot.size() > 4) return Device::kNone;  // no device has a longer or shorter name

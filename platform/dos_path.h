@@ -41,4 +41,10 @@ bool RefusedInName(std::uint8_t byte);
 // The name upper-cased as DOS does for code page 437.
 std::string DosUpper(std::string_view name);
 
+// The place a parsed path names, as one text that every spelling of it
+// shares: "C:", then "\NAME" for each of its first count names, upper-cased.
+// A place lies below another when its text starts with the other's and "\".
+std::string PlaceKey(const DosPath& path, std::size_t count);
+inline std::string PlaceKey(const DosPath& path) { return PlaceKey(path, path.names.size()); }
+
 }  // namespace platform

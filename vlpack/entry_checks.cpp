@@ -21,21 +21,6 @@
 namespace vlpack {
 namespace {
 
-// A DOS name's place: its drive and upper-cased names, "." and ".." applied.
-std::optional<std::vector<std::string>> PlaceOf(const common::ShortText& name) {
-  platform::DosPath path;
-  if (platform::ParseDosPath(name.View(), platform::kDriveC, platform::CurrentDirs{}, path) != platform::dos::kOk) return std::nullopt;
-  std::vector<std::string> place{std::string(1, platform::LetterOfDrive(path.drive))};
-  for (const std::string_view piece : path.names) place.push_back(platform::DosUpper(piece));
-  return place;
-}
-
-std::string KeyOf(const std::vector<std::string>& place) {
-  std::string key;
-  for (const std::string& piece : place) key += piece + "\\";
-  return key;
-}
-
 common::ShortText Joined(const Destination& to, const ScriptEntry& entry) {
   return (to.installDir + to.separator + entry.name)
       .Cut(entry.folder ? platform::kDirNameLength : platform::kFileNameLength);
@@ -100,9 +85,9 @@ struct Placed {
 }  // namespace
 
 std::optional<std::string> PlaceKey(const common::ShortText& name) {
-  const auto place = PlaceOf(name);
-  if (!place) return std::nullopt;
-  return KeyOf(*place);
+  platform::DosPath path;
+  if (platform::ParseDosPath(name.View(), platform::kDriveC, platform::CurrentDirs{}, path) != platform::dos::kOk) return std::nullopt;
+  return platform::PlaceKey(path);
 }
 
 std::set<std::string> PlacesMade(const Package& package) {
@@ -116,7 +101,7 @@ std::set<std::string> PlacesMade(const Package& package) {
 
 void CheckEntries(const Package& package, std::vector<Finding>& findings) {
   const Destination to = Destination::For(package.installDir);
-  const auto destination = PlaceOf(package.installDir);
+  const auto destination = PlaceKey(package.installDir);
   std::map<std::string, Placed> placed;  // what the entries put where
   for (const ScriptEntry& entry : package.entries) {
     CheckSpaces(entry, findings);
@@ -131,14 +116,13 @@ void CheckEntries(const Package& package, std::vector<Finding>& findings) {
       if (entry.folder) CheckNotMade(entry, shown, findings);
       continue;
     }
-    const auto place = PlaceOf(Joined(to, entry));
+    const auto place = PlaceKey(Joined(to, entry));
     if (!place || entry.name.Empty()) continue;
-    if (destination && (place->size() <= destination->size() ||
-                        !std::equal(destination->begin(), destination->end(), place->begin()))) {
+    if (destination && !place->starts_with(*destination + "\\")) {
       findings.emplace_back(entry.line, true, "the name " + shown + " climbs out of the destination with \"..\"");
       continue;
     }
-    const std::string key = KeyOf(*place);
+    const std::string& key = *place;
     const auto earlier = placed.find(key);
     if (earlier != placed.end()) {
       const Placed& was = earlier->second;
