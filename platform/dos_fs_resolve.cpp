@@ -40,8 +40,8 @@ class TableLookup {
   std::optional<NameCache::Found> Find(std::string_view dosName, const std::string& upper, bool again) {
     auto found = NameCache::Find(*table_, dosName, upper);
     if (found || !again) return found;
-    impl_.names.Forget(folderPath_);
-    table_ = impl_.KernelTable(drive_, folderPath_);
+    impl_.names.Forget(*folder_);
+    table_ = impl_.KernelTable(drive_, *folder_);
     if (table_ == nullptr || !table_->Listed()) return std::nullopt;
     return NameCache::Find(*table_, dosName, upper);
   }
@@ -51,13 +51,14 @@ class TableLookup {
     DosFs::Impl::FolderMemo& memo = impl_.memo;
     if (!lookup_.dosNames && memo.drive == drive_ && memo.generation == impl_.names.Generation() &&
         memo.asked.size() == count && std::equal(memo.asked.begin(), memo.asked.end(), path_.names.begin())) {
-      folderPath_ = memo.path;
+      folder_ = &memo.path;  // read in place: copying it cost an allocation a file
       table_ = memo.table;
       return dos::kOk;
     }
-    folderPath_ = impl_.drives.folders[static_cast<std::size_t>(drive_)];
+    walked_ = impl_.drives.folders[static_cast<std::size_t>(drive_)];
+    folder_ = &walked_;
     for (std::size_t i = 0; i < count; ++i) {
-      table_ = impl_.KernelTable(drive_, folderPath_);
+      table_ = impl_.KernelTable(drive_, walked_);
       if (table_ == nullptr || !table_->Listed()) return kWalkInstead;
       const std::string_view name = path_.names[i];
       const auto found = Find(name, DosUpper(name), true);
@@ -65,14 +66,14 @@ class TableLookup {
       if (!found) return dos::kPathNotFound;
       if (found->kind != Kind::kFolder) return found->kind == Kind::kFile ? dos::kPathNotFound : kWalkInstead;
       if (lookup_.dosNames) out_.dosNames.push_back(Utf8ToCp437(found->host).value_or(std::string(name)));
-      folderPath_ = JoinPath(folderPath_, found->host);
+      walked_ = JoinPath(walked_, found->host);
     }
-    table_ = impl_.KernelTable(drive_, folderPath_);
+    table_ = impl_.KernelTable(drive_, walked_);
     if (table_ == nullptr || !table_->Listed()) return kWalkInstead;
     if (!lookup_.dosNames) {
       memo.drive = drive_;
       memo.asked.assign(path_.names.begin(), path_.names.end() - 1);
-      memo.path = folderPath_;
+      memo.path = walked_;
       memo.table = table_;
       memo.generation = impl_.names.Generation();
     }
@@ -87,8 +88,8 @@ class TableLookup {
     if (found && (found->kind == Kind::kLink ? lookup_.followLast : found->kind == Kind::kUnknown))
       return kWalkInstead;
     if (lookup_.dosNames) out_.dosNames.emplace_back(found ? Utf8ToCp437(found->host).value_or(std::string(name)) : name);
-    out_.path.reserve(folderPath_.size() + name.size() + 2);
-    out_.path = folderPath_;
+    out_.path.reserve(folder_->size() + name.size() + 2);
+    out_.path = *folder_;
     if (out_.path != "/") out_.path += '/';
     out_.leafStart = out_.path.size();
     if (found)
@@ -111,7 +112,8 @@ class TableLookup {
   const Lookup& lookup_;
   Resolved& out_;
   int drive_;
-  std::string folderPath_;
+  std::string walked_;                 // the folders' host path, as the tables lead there
+  const std::string* folder_ = nullptr;  // the holding folder's host path: walked_ or the memo's
   NameCache::Folder* table_ = nullptr;
 };
 
