@@ -49,7 +49,7 @@ std::unique_ptr<Machine> Machine::Start(MachineSetup setup, std::string& error) 
 }
 
 void Machine::ServiceSignals() {
-  if (!signals_) return;
+  if (!signals_ || !signals_->AnythingArrived()) return;
   const SignalsSeen seen = signals_->Take();
   if (seen.interrupt) keyboard_->RequestBreak();
   if (seen.continued && terminal_) terminal_->EnterRaw();

@@ -46,7 +46,13 @@ bool WindowSize(int fd, int& columns, int& rows) {
   return true;
 }
 
+namespace signal_flags {
+volatile std::sig_atomic_t gArrived = 0;
+}  // namespace signal_flags
+
 namespace {
+
+using signal_flags::gArrived;
 
 // The flags and what the handlers restore on their own. Set before the
 // handlers go in, reset for every run.
@@ -89,12 +95,14 @@ void OnFlag(int sig) {
   if (sig == SIGINT) gInterrupt = 1;
   if (sig == SIGWINCH) gResized = 1;
   if (sig == SIGCONT) gContinued = 1;
+  gArrived = 1;
 }
 
 void OnDeadly(int sig) {
   if (gCrashing != 0) RaiseWithDefaultAction(gCrashing);  // see OnCrash
   if (gTerminate == 0) {
     gTerminate = sig;  // acted on at the next refresh or wait
+    gArrived = 1;
     return;
   }
   RestoreNow();
@@ -122,6 +130,7 @@ void OnStop(int sig) {
   InstallHandler(sig, OnStop, nullptr);
   if (gTtyFd >= 0) tcsetattr(gTtyFd, TCSADRAIN, &gRaw);
   gContinued = 1;
+  gArrived = 1;
   errno = savedErrno;
 }
 
@@ -135,6 +144,7 @@ SignalWatch::SignalWatch(const Terminal* terminal, int outFd) {
   gContinued = 0;
   gTerminate = 0;
   gCrashing = 0;
+  gArrived = 0;
   gTtyFd = terminal != nullptr && terminal->Usable() ? terminal->Fd() : -1;
   if (gTtyFd >= 0) {
     gSaved = terminal->SavedModes();
@@ -162,10 +172,13 @@ SignalWatch::~SignalWatch() {
 SignalsSeen SignalWatch::Take() {
   SignalsSeen seen;
   if (!active_) return seen;
+  // Cleared before the flags are read: a signal from here on sets it again.
+  gArrived = 0;
   if (gInterrupt != 0) { gInterrupt = 0; seen.interrupt = true; }
   if (gResized != 0) { gResized = 0; seen.resized = true; }
   if (gContinued != 0) { gContinued = 0; seen.continued = true; }
   seen.terminate = gTerminate;
+  if (seen.terminate != 0) gArrived = 1;  // an end stays told
   return seen;
 }
 

@@ -5,6 +5,8 @@
 
 #include <termios.h>
 
+#include <csignal>
+
 namespace platform {
 
 class Terminal {
@@ -51,6 +53,12 @@ struct SignalsSeen {
 // at once) and on a crash (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT: restore,
 // then the signal's default end): all use only tcsetattr on the saved modes
 // and a write of fixed bytes.
+namespace signal_flags {
+// Set by every handler that leaves something for Take: the one flag that the
+// run's frequent checks read (between two cells of the bar, for one).
+extern volatile std::sig_atomic_t gArrived;
+}  // namespace signal_flags
+
 class SignalWatch {
  public:
   // terminal may be null (no tty); outFd is where the fixed restore bytes go
@@ -61,6 +69,8 @@ class SignalWatch {
   SignalWatch& operator=(const SignalWatch&) = delete;
 
   SignalsSeen Take();
+  // Whether Take can have anything to tell; cheap enough for every refresh.
+  bool AnythingArrived() const { return active_ && signal_flags::gArrived != 0; }
   // Puts the default action back for sig and raises it; the process ends.
   [[noreturn]] static void EndBySignal(int sig);
 
