@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <map>
 #include <unordered_map>
@@ -64,11 +65,16 @@ DosError DosFs::DryLook(std::string_view name, bool followLast, DryPlace& out) {
   out.root = path.names.empty();
   if (path.device != Device::kNone) return dos::kOk;
   out.tooLongToMake = !out.root && Cp437ToUtf8(path.names.back()).size() > NAME_MAX;
-  out.key = PlaceKey(path, 0);
+  // Each folder on the way is looked up by its own place: the whole
+  // place's text up to that folder's end.
+  const std::string place = PlaceKey(path);
+  std::size_t end = 2;  // after "C:"
+  out.key = place.substr(0, end);
   bool insideKept = false;  // below a folder kept aside: nothing of the drives is there
   for (std::size_t i = 0; i < path.names.size(); ++i) {
     const bool last = i + 1 == path.names.size();
-    out.key = PlaceKey(path, i + 1);
+    end = std::min(place.find('\\', end + 1), place.size());
+    out.key = place.substr(0, end);
     const auto found = dryRun_->kept.find(out.key);
     if (found == dryRun_->kept.end()) {
       if (insideKept && !last) return dos::kPathNotFound;

@@ -84,11 +84,11 @@ std::string DosUpper(std::string_view name) {
   return upper;
 }
 
-std::string PlaceKey(const DosPath& path, std::size_t count) {
+std::string PlaceKey(const DosPath& path) {
   std::string key{LetterOfDrive(path.drive), ':'};
-  for (std::size_t i = 0; i < count && i < path.names.size(); ++i) {
+  for (const std::string_view name : path.names) {
     key += '\\';
-    key += DosUpper(path.names[i]);
+    key += DosUpper(name);
   }
   return key;
 }

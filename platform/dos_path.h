@@ -42,9 +42,8 @@ bool RefusedInName(std::uint8_t byte);
 std::string DosUpper(std::string_view name);
 
 // The place a parsed path names, as one text that every spelling of it
-// shares: "C:", then "\NAME" for each of its first count names, upper-cased.
-// A place lies below another when its text starts with the other's and "\".
-std::string PlaceKey(const DosPath& path, std::size_t count);
-inline std::string PlaceKey(const DosPath& path) { return PlaceKey(path, path.names.size()); }
+// shares: "C:", then "\NAME" for each name, upper-cased. A place lies below
+// another when its text starts with the other's and "\".
+std::string PlaceKey(const DosPath& path);
 
 }  // namespace platform

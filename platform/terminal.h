@@ -46,6 +46,12 @@ struct SignalsSeen {
   int terminate = 0;       // SIGTERM, SIGHUP or SIGQUIT: restore and end by it
 };
 
+namespace signal_flags {
+// Set by every handler that leaves something for Take: the one flag that the
+// run's frequent checks read (between two cells of the bar, for one).
+extern volatile std::sig_atomic_t gArrived;
+}  // namespace signal_flags
+
 // The handlers of one run; one watch at a time in a process (a second one
 // made meanwhile installs nothing and sees nothing). They
 // only set flags, except on a stop (restore, stop, raw again on continue),
@@ -53,12 +59,6 @@ struct SignalsSeen {
 // at once) and on a crash (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT: restore,
 // then the signal's default end): all use only tcsetattr on the saved modes
 // and a write of fixed bytes.
-namespace signal_flags {
-// Set by every handler that leaves something for Take: the one flag that the
-// run's frequent checks read (between two cells of the bar, for one).
-extern volatile std::sig_atomic_t gArrived;
-}  // namespace signal_flags
-
 class SignalWatch {
  public:
   // terminal may be null (no tty); outFd is where the fixed restore bytes go
