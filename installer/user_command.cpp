@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "platform/dos_path.h"
+
 namespace {
 
 constexpr std::string_view kInstallDirForm = "%installdir";
@@ -16,7 +18,7 @@ constexpr auto kAddIniCutFrom = static_cast<long>(kAddIniWord.size()) + 1;
 constexpr long kAddIniFileFrom = 1;
 
 bool IsDriveRootForm(const common::ShortText& text) {
-  return text.Length() == 3 && (text.Last() == '\\' || text.Last() == '/');
+  return text.Length() == 3 && platform::IsDosSeparator(static_cast<char>(text.Last()));
 }
 
 // Everything after the first "+"; the whole text when there is none.

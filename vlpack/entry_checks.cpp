@@ -65,9 +65,9 @@ void CheckSpaces(const ScriptEntry& entry, std::vector<Finding>& findings) {
 // A folder entry that the run could not make.
 void CheckNotMade(const ScriptEntry& entry, const std::string& shown, std::vector<Finding>& findings) {
   if (entry.folderMissing) {
-    findings.emplace_back(entry.line, true, shown + " lies in the folder " + Quoted(FolderPart(entry.name.View())) +
+    findings.emplace_back(entry.line, true, shown + " lies in the folder " + Quoted(platform::FolderPart(entry.name.View())) +
                                                 ", which no earlier entry makes (it cannot be made)");
-  } else if (const auto why = RefusedComponent(LastPart(entry.name.View()))) {
+  } else if (const auto why = RefusedComponent(platform::LastPiece(entry.name.View()))) {
     findings.emplace_back(entry.line, true, "DOS refuses the name " + shown + ": it holds " + *why);
   } else {
     findings.emplace_back(entry.line, true, "the folder " + shown + " cannot be made");
@@ -75,7 +75,7 @@ void CheckNotMade(const ScriptEntry& entry, const std::string& shown, std::vecto
 }
 
 // The device an entry's last name stands for, as DOS takes it.
-platform::Device DeviceOf(const ScriptEntry& entry) { return platform::DeviceNamed(LastPart(entry.name.View())); }
+platform::Device DeviceOf(const ScriptEntry& entry) { return platform::DeviceNamed(platform::LastPiece(entry.name.View())); }
 
 struct Placed {
   bool folder = false;

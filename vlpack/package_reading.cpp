@@ -12,10 +12,10 @@
 #include "installer/script_markers.h"
 #include "installer/stop_messages.h"
 #include "platform/dos_limits.h"
+#include "platform/dos_path.h"
 #include "platform/drive_letters.h"
 #include "platform/input_source.h"
 #include "platform/machine.h"
-#include "vlpack/name_reasons.h"
 
 namespace fs = std::filesystem;
 
@@ -35,7 +35,7 @@ bool RanOver(const platform::VideoMemory& before, const platform::VideoMemory& a
 // The folder part of a DOS name: up to its last separator, the separator
 // kept when it closes a drive root (C:\).
 common::ShortText FolderOf(const common::ShortText& name) {
-  const std::string_view folder = FolderPart(name.View());
+  const std::string_view folder = platform::FolderPart(name.View());
   const bool root = folder.size() == 2 && platform::HasDrivePart(folder);
   return common::ShortText(name.View().substr(0, root ? folder.size() + 1 : folder.size()));
 }
