@@ -48,7 +48,7 @@ std::string FileFailure(const Package& package, const ScriptEntry& entry) {
   if (end.targetFolderMissing)
     return shown + " lies in the folder " + Quoted(platform::FolderPart(entry.name.View())) + ", which no earlier entry makes";
   if (end.targetIsFolder) return shown + " is a folder already: no file can be made in its place";
-  return "the installer cannot make the file " + Quoted(end.targetName.View());
+  return "the installer cannot make the file " + Quoted(entry.path.taken.View());
 }
 
 Finding EntriesStop(const Package& package) {
