@@ -196,17 +196,27 @@ class Watcher final : public RunObserver {
   std::int64_t offset_ = 0;
 };
 
-// Whether a line after the start of the entries would end them, read as the
-// installer reads lines: for a run that stopped before it got there.
-bool EntriesEndLater(platform::DosFs& dos, int begins) {
-  common::PendingIoStatus io;
-  common::TextFile script(dos, io);
-  script.Assign(kScriptFileName);
-  script.OpenRead();
-  while (!script.LinesEnded()) {
-    const auto line = script.LineEndsPassed() + 1;
-    if (EndsEntries(script.ReadLine()) && line > begins) return true;
-  }
+// Hears which line each read gave.
+class LineCounter final : public RunObserver {
+ public:
+  void LineRead(const Run& /*run*/, int line) override { line_ = line; }
+  int Line() const { return line_; }
+
+ private:
+  int line_ = 0;
+};
+
+// Whether a line after the start of the entries would end them, read by the
+// installer's own search over the script once more: for a run that stopped
+// before it got there.
+bool EntriesEndLater(platform::Machine& pc, int begins) {
+  auto again = std::make_unique<Run>(pc);  // as large as a run: off the stack
+  LineCounter counter;
+  again->Observer = &counter;
+  again->InstallScript.Assign(kScriptFileName);
+  again->InstallScript.OpenRead();
+  while (SkipToLine(*again, EndsEntries) == MarkerSearch::kFound)
+    if (counter.Line() > begins) return true;
   return false;
 }
 
@@ -233,7 +243,7 @@ Package ReadPackageOn(const platform::DriveTable& drives, const std::string& hos
   Watcher watcher(package);
   package.end.exitCode = RunInstaller(*machine, &watcher);
   if (package.end.phase == Phase::kEntries && package.entriesRead)
-    package.entriesEndSomewhere = EntriesEndLater(machine->Fs(), package.entriesBegin);
+    package.entriesEndSomewhere = EntriesEndLater(*machine, package.entriesBegin);
   return package;
 }
 
