@@ -11,7 +11,9 @@ namespace {
 // The characters before the last separator, \ or / as every path takes
 // either (behaviour 26); empty when there is none or when it is the first
 // character.
-common::ShortText CutLastName(const common::ShortText& path) { return common::ShortText(platform::FolderPart(path.View())); }
+common::ShortText CutLastName(const common::ShortText& path) {
+  return common::ShortText(platform::FolderPart(path.View()));
+}
 
 // One pass at making the destination: true when it exists now (it was there
 // or this pass made it), false when this pass made one of its three nearest
