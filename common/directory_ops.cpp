@@ -1,16 +1,15 @@
 #include "common/directory_ops.h"
 
-#include "platform/dos_limits.h"
 #include "platform/drive_letters.h"
 
 namespace common {
 
 void MakeDir(platform::DosFs& fs, PendingIoStatus& io, const ShortText& name) {
-  io.Record(fs.MakeDir(name.Cut(platform::kDirNameLength).View()));
+  io.Record(fs.MakeDir(DirNameTaken(name.View())));
 }
 
 void ChangeDir(platform::DosFs& fs, PendingIoStatus& io, const ShortText& name) {
-  const ShortText path = name.Cut(platform::kDirNameLength);
+  const ShortText path(DirNameTaken(name.View()));
   if (path.Empty()) return;
   if (platform::HasDrivePart(path.View())) {
     const auto letter = static_cast<char>(path.At(1));

@@ -3,11 +3,18 @@
 // top of the file system: names cut to 127 characters, failures recorded in
 // the pending status, and the drive rule of the change of directory.
 
+#include <string_view>
+
 #include "common/pending_io_status.h"
 #include "common/short_text.h"
 #include "platform/dos_fs.h"
+#include "platform/dos_limits.h"
 
 namespace common {
+
+// A name as the directory operations hand it to DOS: its first 127
+// characters.
+constexpr std::string_view DirNameTaken(std::string_view name) { return name.substr(0, platform::kDirNameLength); }
 
 // Makes the one directory the text names.
 void MakeDir(platform::DosFs& fs, PendingIoStatus& io, const ShortText& name);

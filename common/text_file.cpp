@@ -1,7 +1,6 @@
 #include "common/text_file.h"
 
 #include "common/text_file_blocks.h"
-#include "platform/dos_limits.h"
 
 namespace common {
 
@@ -23,7 +22,7 @@ void TextFile::OpenAppend() { Open(Mode::kWrite, &DosFs::OpenAppend); }
 void TextFile::Open(Mode mode, Opener open) {
   if (IsOpen()) Close();  // an open file is closed first, as the runtime does
   platform::DosHandle handle;
-  const std::string_view name = name_.View().substr(0, platform::kFileNameLength);
+  const std::string_view name = FileNameTaken(name_.View());
   const DosError result = name.empty() ? fs_.OpenConsole(handle) : (fs_.*open)(name, handle);
   if (result != platform::dos::kOk) {
     io_.Record(result);
@@ -66,8 +65,8 @@ void TextFile::Drop() {
 }
 
 void TextFile::Rename(const ShortText& newName) {
-  const ShortText target = newName.Cut(platform::kFileNameLength);
-  const DosError result = fs_.Rename(name_.Cut(platform::kFileNameLength).View(), target.View());
+  const ShortText target(FileNameTaken(newName.View()));
+  const DosError result = fs_.Rename(FileNameTaken(name_.View()), target.View());
   io_.Record(result);
   if (result == platform::dos::kOk) name_ = target;
 }

@@ -23,8 +23,12 @@
 #include "common/pending_io_status.h"
 #include "common/short_text.h"
 #include "platform/dos_fs.h"
+#include "platform/dos_limits.h"
 
 namespace common {
+
+// A name as the file operations hand it to DOS: its first 79 characters.
+constexpr std::string_view FileNameTaken(std::string_view name) { return name.substr(0, platform::kFileNameLength); }
 
 class TextFile {
  public:

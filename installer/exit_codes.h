@@ -1,5 +1,5 @@
 #pragma once
-// The exit codes a calling script tells the ends apart by (decision 25). The
+// The exit codes a calling script tells the ends apart by (behaviour 25). The
 // stops take theirs from their message (StopInstall); Ctrl-Break is 255.
 
 inline constexpr int kExitComplete = 0;

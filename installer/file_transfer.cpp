@@ -7,7 +7,7 @@
 #include "installer/script_reading.h"
 #include "installer/stages.h"
 #include "installer/stop_messages.h"
-#include "platform/dos_limits.h"
+#include "installer/user_command.h"
 #include "screen/progress_bar.h"
 
 namespace {
@@ -30,13 +30,14 @@ std::int32_t WrappingAdd(std::int32_t a, std::int32_t b) {
 // a failure pending from before stays pending for the next entry.
 void DirectoryEntry(Run& run) {
   ReadScriptLine(run);
-  const common::ShortText name = run.InstallDir + run.DirSeparator + run.ScriptLine;
+  const common::ShortText name = PathBelow(run.InstallDir, run.DirSeparator, run.ScriptLine);
   const bool wasPending = run.PendingIo.Pending();
   MakeDir(run.Pc.Fs(), run.PendingIo, name);
-  // The name as the make-directory operation took it: its first kDirNameLength characters.
-  if (!wasPending && run.PendingIo.Pending() && run.Pc.Fs().IsDirectory(name.Cut(platform::kDirNameLength).View()))
+  // The name as the make-directory operation took it.
+  if (!wasPending && run.PendingIo.Pending() && run.Pc.Fs().IsDirectory(common::DirNameTaken(name.View())))
     run.PendingIo.Read();
-  if (run.Observer != nullptr) run.Observer->DirectoryEntry(run, run.ScriptLine, !run.PendingIo.Pending());
+  if (run.Observer != nullptr)
+    run.Observer->DirectoryEntry(run, run.ScriptLine, HandedName::OfDirectory(name), !run.PendingIo.Pending());
 }
 
 // The file's bytes are the pack's next size bytes; the file system refuses
@@ -44,14 +45,14 @@ void DirectoryEntry(Run& run) {
 void FileEntry(Run& run) {
   const common::ShortText name = run.ScriptLine;
   const std::int32_t size = ReadScriptNumber(run);
-  run.TargetFile.Assign(run.InstallDir + run.DirSeparator + name);
+  run.TargetFile.Assign(PathBelow(run.InstallDir, run.DirSeparator, name));
   run.TargetFile.Create();
   if (run.PendingIo.Read() != 0) StopCannotWrite(run);
   ProgressBar(run.Screen, run.TotalBytes, 1);
   if (size > 0) common::TextFile::Transfer(run.PackFile, run.TargetFile, size);
   run.TargetFile.Close();
   if (size > 0) run.BytesDone = WrappingAdd(run.BytesDone, size);
-  if (run.Observer != nullptr) run.Observer->FileEntry(run, name, size);
+  if (run.Observer != nullptr) run.Observer->FileEntry(run, name, HandedName::OfFile(run.TargetFile.Name()), size);
 }
 
 // The mark moves one step per entry, however far the bytes are ahead of it.

@@ -3,17 +3,16 @@
 #include "installer/run.h"
 #include "installer/stages.h"
 #include "installer/stop_messages.h"
+#include "platform/dos_path.h"
 #include "screen/input_box.h"
 
 namespace {
 
 // The characters before the last separator, \ or / as every path takes
-// either (decision 26); empty when there is none or when it is the first
+// either (behaviour 26); empty when there is none or when it is the first
 // character.
 common::ShortText CutLastName(const common::ShortText& path) {
-  for (std::size_t position = path.Length(); position > 1; --position)
-    if (path.At(position) == '\\' || path.At(position) == '/') return path.Part(1, static_cast<long>(position) - 1);
-  return {};
+  return common::ShortText(platform::FolderPart(path.View()));
 }
 
 // One pass at making the destination: true when it exists now (it was there

@@ -70,13 +70,13 @@ void OpenPackFile(Run& run) {
   if (run.Observer != nullptr) run.Observer->PackOpened(run);
 }
 
-// Restores the background pattern where the input box stood: 600 cells from
-// the start of row 13, so row 20 is covered only to column 40.
+// Restores the background pattern where the input box stood, from the
+// start of row 13.
 void RepaintLowerScreen(Run& run) {
   SetBackground(run.Screen, 0);
   SetForeground(run.Screen, 1);
   SetCursor(run.Screen, 1, 13);
-  for (int i = 0; i < 600; ++i) WriteText(run.Screen, glyph::kMediumShade);
+  for (int i = 0; i < kRepaintedCells; ++i) WriteText(run.Screen, glyph::kMediumShade);
 }
 
 }  // namespace

@@ -6,12 +6,23 @@
 
 #include <cstdint>
 
+#include "common/directory_ops.h"
 #include "common/short_text.h"
+#include "common/text_file.h"
 #include "installer/install_info_keys.h"
 #include "installer/script_reading.h"
 #include "installer/user_command.h"
 
 struct Run;
+
+// A name the installer handed to DOS: as it joined it (an entry's name under
+// the destination), and as DOS took it, cut as the operation cuts its names.
+struct HandedName {
+  common::ShortText joined;
+  common::ShortText taken;
+  static HandedName OfDirectory(const common::ShortText& joined) { return {joined, common::DirNameTaken(joined.View())}; }
+  static HandedName OfFile(const common::ShortText& joined) { return {joined, common::FileNameTaken(joined.View())}; }
+};
 
 class RunObserver {
  public:
@@ -31,9 +42,11 @@ class RunObserver {
   // The pack is open (PackFile).
   virtual void PackOpened(const Run& /*run*/) {}
   // A directory entry, made or (a failure pending) not.
-  virtual void DirectoryEntry(const Run& /*run*/, const common::ShortText& /*name*/, bool /*made*/) {}
+  virtual void DirectoryEntry(const Run& /*run*/, const common::ShortText& /*name*/, const HandedName& /*path*/,
+                              bool /*made*/) {}
   // A file entry written, with its size as read.
-  virtual void FileEntry(const Run& /*run*/, const common::ShortText& /*name*/, std::int32_t /*size*/) {}
+  virtual void FileEntry(const Run& /*run*/, const common::ShortText& /*name*/, const HandedName& /*path*/,
+                         std::int32_t /*size*/) {}
   // A line of the user script carried out (ScriptLine); done: the command succeeded.
   virtual void UserLine(const Run& /*run*/, UserCommand /*command*/, bool /*done*/) {}
   // The run stops with a message.

@@ -26,3 +26,5 @@ bool EndsEntries(const common::ShortText& line);
 bool IsDirectoryEntry(const common::ShortText& line);
 // In the user-script section, anywhere in a line: its end.
 bool EndsUserScript(const common::ShortText& line);
+// A section's marker is looked for anywhere in a line.
+bool HoldsMarker(const common::ShortText& line, std::string_view marker);

@@ -4,21 +4,24 @@
 
 #include "common/whole_number.h"
 #include "installer/run_observer.h"
+#include "installer/script_markers.h"
 
 namespace {
 
 // The line the script's reading stands on.
 int CurrentLine(const Run& run) { return static_cast<int>(run.InstallScript.LineEndsPassed() + 1); }
 
-MarkerSearch SearchMarker(Run& run, const common::ShortText& marker) {
+// Reads lines until one passes the test.
+template <class Test>
+MarkerSearch SearchLine(Run& run, const Test& passes) {
   for (;;) {
     // Reads give empty lines without advancing while a failure is pending and
-    // after the script's end: either way the marker can no longer come.
+    // after the script's end: either way the line can no longer come.
     if (run.PendingIo.Pending()) return MarkerSearch::kReadFailed;
     if (run.InstallScript.LinesEnded()) return MarkerSearch::kScriptEnded;
     ReadScriptLine(run);
     if (run.PendingIo.Pending()) return MarkerSearch::kReadFailed;
-    if (run.ScriptLine.Contains(marker.View())) return MarkerSearch::kFound;
+    if (passes(run.ScriptLine)) return MarkerSearch::kFound;
   }
 }
 
@@ -41,10 +44,13 @@ std::int32_t ReadScriptNumber(Run& run) {
 }
 
 MarkerSearch SkipToMarker(Run& run, const common::ShortText& marker) {
-  const MarkerSearch result = SearchMarker(run, marker);
+  const MarkerSearch result =
+      SearchLine(run, [&marker](const common::ShortText& line) { return HoldsMarker(line, marker.View()); });
   if (run.Observer != nullptr) run.Observer->MarkerSearched(run, marker, result);
   return result;
 }
+
+MarkerSearch SkipToLine(Run& run, bool (*passes)(const common::ShortText& line)) { return SearchLine(run, passes); }
 
 common::ShortText ValueText(const common::ShortText& line) {
   const std::size_t equals = line.Find('=');

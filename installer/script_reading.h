@@ -17,6 +17,9 @@ std::int32_t ReadScriptNumber(Run& run);
 // again nor advance. The status is left for the caller.
 enum class MarkerSearch { kFound, kScriptEnded, kReadFailed };
 MarkerSearch SkipToMarker(Run& run, const common::ShortText& marker);
+// The same search for a line that passes a test of its own, for a tool that
+// reads a script as the installer does; the observer hears only the lines.
+MarkerSearch SkipToLine(Run& run, bool (*passes)(const common::ShortText& line));
 // The characters after the line's first "=".
 common::ShortText ValueText(const common::ShortText& line);
 // Leading spaces, an optional sign, then decimal digits or "$" and hex

@@ -1,6 +1,6 @@
 #pragma once
 // The messages a run stops with, each with the exit code a calling script
-// tells it by (decision 25). The installer shows them; the package tool and
+// tells it by (behaviour 25). The installer shows them; the package tool and
 // the fuzz targets tell how a run ended by them as well.
 
 #include <string_view>

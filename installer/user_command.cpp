@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "platform/dos_path.h"
+
 namespace {
 
 constexpr std::string_view kInstallDirForm = "%installdir";
@@ -16,7 +18,7 @@ constexpr auto kAddIniCutFrom = static_cast<long>(kAddIniWord.size()) + 1;
 constexpr long kAddIniFileFrom = 1;
 
 bool IsDriveRootForm(const common::ShortText& text) {
-  return text.Length() == 3 && (text.Last() == '\\' || text.Last() == '/');
+  return text.Length() == 3 && platform::IsDosSeparator(static_cast<char>(text.Last()));
 }
 
 // Everything after the first "+"; the whole text when there is none.
@@ -52,7 +54,7 @@ common::ShortText IniLine(const Destination& destination, const common::ShortTex
     const common::ShortText key = entry.Part(1, static_cast<long>(equals));
     const common::ShortText value = entry.From(static_cast<long>(equals) + 1);
     if (value == kInstallDirForm) return key + destination.installDir;
-    if (InInstallDirForm(value)) line = key + destination.installDir + destination.separator + Tail(value);
+    if (InInstallDirForm(value)) line = key + destination.Below(Tail(value));
   }
   return ExpandInstallDir(destination, line);
 }
@@ -67,7 +69,7 @@ bool InInstallDirForm(const common::ShortText& text) { return text.StartsWith(kI
 
 common::ShortText ExpandInstallDir(const Destination& destination, const common::ShortText& text) {
   if (!InInstallDirForm(text)) return text;
-  return destination.installDir + destination.separator + Tail(text);
+  return destination.Below(Tail(text));
 }
 
 MoveArguments CutMove(const common::ShortText& line, const Destination& destination) {

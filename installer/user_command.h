@@ -25,11 +25,18 @@ std::string_view WordOf(UserCommand command);
 // rule for the destination and for a move's target alike.
 common::ShortText SeparatorAfter(const common::ShortText& folder);
 
+// A name under the destination: the destination, its separator, the name.
+inline common::ShortText PathBelow(const common::ShortText& installDir, const common::ShortText& separator,
+                                   const common::ShortText& name) {
+  return installDir + separator + name;
+}
+
 // Where the files went: the destination as typed and its separator.
 struct Destination {
   common::ShortText installDir;
   common::ShortText separator;
   static Destination For(const common::ShortText& installDir);
+  common::ShortText Below(const common::ShortText& name) const { return PathBelow(installDir, separator, name); }
 };
 
 // "%installdir" at the start stands for the destination; the name proper

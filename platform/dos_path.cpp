@@ -8,52 +8,22 @@
 namespace platform {
 namespace {
 
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
-
-// Applies one name of a path onto names: '..' climbs (never above the root),
-// '.' and empty names stay where they are.
+// Applies one piece of a path onto names: '..' climbs (never above the
+// root), '.' and empty pieces stay where they are.
 void ApplyName(std::string_view piece, std::vector<std::string_view>& names) {
-  const bool dots = piece.size() <= 2 && piece.find_first_not_of('.') == std::string_view::npos;
-  if (!dots) {
+  if (!NamesNothing(piece)) {
     names.emplace_back(piece);
   } else if (piece.size() == 2 && !names.empty()) {
     names.pop_back();
   }
 }
 
-// What a byte is to the split: part of a name, a separator, or refused there
-// (a colon among them).
-enum class ByteClass : std::uint8_t { kName, kSeparator, kRefused };
-using ByteClasses = std::array<ByteClass, 256>;
-const ByteClasses& Classes() {
-  static const ByteClasses kClasses = [] {
-    ByteClasses table{};
-    for (std::size_t byte = 0; byte < table.size(); ++byte) {
-      const char c = static_cast<char>(byte);
-      if (IsSeparator(c)) table[byte] = ByteClass::kSeparator;
-      else if (c == ':' || RefusedInName(static_cast<std::uint8_t>(byte))) table[byte] = ByteClass::kRefused;
-    }
-    return table;
-  }();
-  return kClasses;
-}
-
-// Splits at separators in one pass, applying each name onto names; the last
-// piece (after the last separator) is left in last. False at a byte refused
-// in a name or a colon.
+// Applies each piece onto names; the last piece (after the last separator)
+// is left in last. False when a piece holds a byte refused in a path.
 bool SplitNames(std::string_view rest, std::vector<std::string_view>& names, std::string_view& last) {
-  const ByteClasses& classes = Classes();
-  std::size_t start = 0;
-  for (std::size_t i = 0; i < rest.size(); ++i) {
-    const ByteClass kind = classes[static_cast<std::uint8_t>(rest[i])];
-    if (kind == ByteClass::kName) continue;
-    if (kind == ByteClass::kRefused) return false;
-    ApplyName(rest.substr(start, i - start), names);
-    start = i + 1;
-  }
-  last = rest.substr(start);
-  ApplyName(last, names);
-  return true;
+  DosPathPieces pieces(rest);
+  while (pieces.Next(last)) ApplyName(last, names);
+  return !pieces.MetRefused();
 }
 
 }  // namespace
@@ -71,6 +41,27 @@ bool RefusedInName(std::uint8_t byte) {
       return byte < 32;
   }
 }
+
+bool RefusedInPath(std::uint8_t byte) { return byte == ':' || RefusedInName(byte); }
+
+const DosPathPieces::ByteClasses& DosPathPieces::Classes() {
+  static const ByteClasses kClasses = [] {
+    ByteClasses table{};
+    for (std::size_t byte = 0; byte < table.size(); ++byte) {
+      if (IsDosSeparator(static_cast<char>(byte))) table[byte] = ByteClass::kSeparator;
+      else if (RefusedInPath(static_cast<std::uint8_t>(byte))) table[byte] = ByteClass::kRefused;
+    }
+    return table;
+  }();
+  return kClasses;
+}
+
+std::string_view FolderPart(std::string_view path) {
+  const std::size_t last = path.find_last_of(kDosSeparators);
+  return last == std::string_view::npos ? std::string_view() : path.substr(0, last);
+}
+
+std::string_view LastPiece(std::string_view path) { return path.substr(path.find_last_of(kDosSeparators) + 1); }
 
 std::string DosUpper(std::string_view name) {
   // Every byte's capital, worked out once from the code page's rule.
@@ -124,15 +115,14 @@ DosError ParseDosPath(std::string_view text, int currentDrive, const CurrentDirs
     closingColon = true;
     text.remove_suffix(1);
   }
-  if (text.empty() || !IsSeparator(text.front())) {
+  if (text.empty() || !IsDosSeparator(text.front())) {
     const auto& current = currentDirs[static_cast<std::size_t>(out.drive)];
     out.names.assign(current.begin(), current.end());
   }
   std::string_view lastPiece;
   if (!SplitNames(text, out.names, lastPiece)) return dos::kPathNotFound;
 
-  if (lastPiece != "." && lastPiece != "..") out.device = DeviceNamed(lastPiece);
-  if (lastPiece.empty()) out.device = Device::kNone;
+  if (!NamesNothing(lastPiece)) out.device = DeviceNamed(lastPiece);
   if (closingColon && out.device == Device::kNone) return dos::kPathNotFound;
   return dos::kOk;
 }

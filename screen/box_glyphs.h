@@ -19,15 +19,21 @@ inline constexpr std::uint8_t kDarkShade = 178;
 inline constexpr std::uint8_t kFullBlock = 219;
 }  // namespace glyph
 
-// left, inner repeated count times, right.
-inline common::ShortText FramedLine(std::uint8_t left, std::uint8_t inner, std::size_t count, std::uint8_t right) {
+// Every line of a frame: its left glyph, what lies inside, its right glyph.
+inline common::ShortText FramedLine(std::uint8_t left, const common::ShortText& inside, std::uint8_t right) {
   common::ShortText line = common::ShortText::Repeat(left, 1);
-  line.Append(common::ShortText::Repeat(inner, count).View());
+  line.Append(inside.View());
   line.Append(right);
   return line;
 }
-inline common::ShortText FrameTop(std::size_t inner) { return FramedLine(glyph::kTopLeft, glyph::kHorizontal, inner, glyph::kTopRight); }
-inline common::ShortText FrameSide(std::size_t inner) { return FramedLine(glyph::kVertical, ' ', inner, glyph::kVertical); }
+inline common::ShortText FrameTop(std::size_t inner) {
+  return FramedLine(glyph::kTopLeft, common::ShortText::Repeat(glyph::kHorizontal, inner), glyph::kTopRight);
+}
+// A side line with something drawn inside it, or blank.
+inline common::ShortText FrameSideWith(const common::ShortText& inside) {
+  return FramedLine(glyph::kVertical, inside, glyph::kVertical);
+}
+inline common::ShortText FrameSide(std::size_t inner) { return FrameSideWith(common::ShortText::Repeat(' ', inner)); }
 inline common::ShortText FrameBottom(std::size_t inner) {
-  return FramedLine(glyph::kBottomLeft, glyph::kHorizontal, inner, glyph::kBottomRight);
+  return FramedLine(glyph::kBottomLeft, common::ShortText::Repeat(glyph::kHorizontal, inner), glyph::kBottomRight);
 }

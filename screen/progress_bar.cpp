@@ -9,13 +9,13 @@
 namespace {
 
 constexpr int kTrackCells = 50;
+// Inside the frame: the track and one blank after it.
+constexpr int kFrameWidth = kTrackCells + 1;
 
 void DrawFrame(TextScreen& screen) {
-  common::ShortText track = common::ShortText::Repeat(glyph::kVertical, 1);
-  track.Append(common::ShortText::Repeat(glyph::kLightShade, kTrackCells).View());
+  common::ShortText track = common::ShortText::Repeat(glyph::kLightShade, kTrackCells);
   track.Append(' ');
-  track.Append(glyph::kVertical);
-  DrawShadowedBox(screen, ShadowedBox{15, 17, {FrameTop(51), track, FrameBottom(51)}});
+  DrawShadowedBox(screen, ShadowedBox{15, 17, {FrameTop(kFrameWidth), FrameSideWith(track), FrameBottom(kFrameWidth)}});
 }
 
 }  // namespace

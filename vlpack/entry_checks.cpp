@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "installer/script_markers.h"
-#include "installer/user_command.h"
 #include "platform/dos_limits.h"
 #include "platform/dos_path.h"
 #include "platform/drive_letters.h"
@@ -20,11 +19,6 @@
 
 namespace vlpack {
 namespace {
-
-common::ShortText Joined(const Destination& to, const ScriptEntry& entry) {
-  return (to.installDir + to.separator + entry.name)
-      .Cut(entry.folder ? platform::kDirNameLength : platform::kFileNameLength);
-}
 
 void CheckLength(const ScriptEntry& entry, std::vector<Finding>& findings) {
   const std::size_t cut = entry.folder ? platform::kDirNameLength : platform::kFileNameLength;
@@ -65,9 +59,9 @@ void CheckSpaces(const ScriptEntry& entry, std::vector<Finding>& findings) {
 // A folder entry that the run could not make.
 void CheckNotMade(const ScriptEntry& entry, const std::string& shown, std::vector<Finding>& findings) {
   if (entry.folderMissing) {
-    findings.emplace_back(entry.line, true, shown + " lies in the folder " + Quoted(FolderPart(entry.name.View())) +
+    findings.emplace_back(entry.line, true, shown + " lies in the folder " + Quoted(platform::FolderPart(entry.name.View())) +
                                                 ", which no earlier entry makes (it cannot be made)");
-  } else if (const auto why = RefusedComponent(LastPart(entry.name.View()))) {
+  } else if (const auto why = RefusedComponent(platform::LastPiece(entry.name.View()))) {
     findings.emplace_back(entry.line, true, "DOS refuses the name " + shown + ": it holds " + *why);
   } else {
     findings.emplace_back(entry.line, true, "the folder " + shown + " cannot be made");
@@ -75,7 +69,7 @@ void CheckNotMade(const ScriptEntry& entry, const std::string& shown, std::vecto
 }
 
 // The device an entry's last name stands for, as DOS takes it.
-platform::Device DeviceOf(const ScriptEntry& entry) { return platform::DeviceNamed(LastPart(entry.name.View())); }
+platform::Device DeviceOf(const ScriptEntry& entry) { return platform::DeviceNamed(platform::LastPiece(entry.name.View())); }
 
 struct Placed {
   bool folder = false;
@@ -91,16 +85,14 @@ std::optional<std::string> PlaceKey(const common::ShortText& name) {
 }
 
 std::set<std::string> PlacesMade(const Package& package) {
-  const Destination to = Destination::For(package.installDir);
   std::set<std::string> made;
   for (const ScriptEntry& entry : package.entries)
     if (entry.done && !entry.name.Empty())
-      if (const auto key = PlaceKey(Joined(to, entry))) made.insert(*key);
+      if (const auto key = PlaceKey(entry.path.taken)) made.insert(*key);
   return made;
 }
 
 void CheckEntries(const Package& package, std::vector<Finding>& findings) {
-  const Destination to = Destination::For(package.installDir);
   const auto destination = PlaceKey(package.installDir);
   std::map<std::string, Placed> placed;  // what the entries put where
   for (const ScriptEntry& entry : package.entries) {
@@ -116,7 +108,7 @@ void CheckEntries(const Package& package, std::vector<Finding>& findings) {
       if (entry.folder) CheckNotMade(entry, shown, findings);
       continue;
     }
-    const auto place = PlaceKey(Joined(to, entry));
+    const auto place = PlaceKey(entry.path.taken);
     if (!place || entry.name.Empty()) continue;
     if (destination && !place->starts_with(*destination + "\\")) {
       findings.emplace_back(entry.line, true, "the name " + shown + " climbs out of the destination with \"..\"");

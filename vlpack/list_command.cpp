@@ -4,7 +4,6 @@
 #include <iomanip>
 
 #include "installer/user_command.h"
-#include "platform/dos_limits.h"
 #include "vlpack/command_line.h"
 #include "vlpack/commands.h"
 #include "vlpack/package_command_line.h"
@@ -16,19 +15,18 @@ namespace vlpack {
 namespace {
 
 // The name handed to DOS, with a note when DOS cuts it.
-std::string Target(const common::ShortText& joined, std::size_t cut) {
-  if (joined.Length() <= cut) return Quoted(joined.View());
-  return Quoted(joined.Cut(cut).View()) + " (cut from " + Quoted(joined.View()) + ")";
+std::string Target(const HandedName& path) {
+  if (path.taken == path.joined) return Quoted(path.joined.View());
+  return Quoted(path.taken.View()) + " (cut from " + Quoted(path.joined.View()) + ")";
 }
 
-void ListEntry(const ScriptEntry& entry, const Package& package, const Destination& to, std::ostream& out) {
-  const common::ShortText joined = to.installDir + to.separator + entry.name;
+void ListEntry(const ScriptEntry& entry, const Package& package, std::ostream& out) {
   out << std::setw(5) << entry.line << "  ";
   if (entry.folder) {
-    out << "dir     " << Target(joined, platform::kDirNameLength) << "\n";
+    out << "dir     " << Target(entry.path) << "\n";
     return;
   }
-  out << "file    " << Target(joined, platform::kFileNameLength) << ", " << std::max(entry.size, 0) << (entry.size == 1 ? " byte" : " bytes");
+  out << "file    " << Target(entry.path) << ", " << std::max(entry.size, 0) << (entry.size == 1 ? " byte" : " bytes");
   if (entry.size > 0) out << " at " << entry.offset;
   if (package.packLength && entry.size > 0 &&
       entry.offset + entry.size > static_cast<std::int64_t>(*package.packLength))
@@ -40,14 +38,14 @@ void ListUserLine(const UserLine& command, const Destination& to, std::ostream& 
   switch (command.command) {
     case UserCommand::kMove: {
       const MoveArguments move = CutMove(command.text, to);
-      out << std::setw(5) << command.line << "  move    " << Target(move.oldName, platform::kFileNameLength) << " to "
-          << Target(move.newName, platform::kFileNameLength) << "\n";
+      out << std::setw(5) << command.line << "  move    " << Target(HandedName::OfFile(move.oldName)) << " to "
+          << Target(HandedName::OfFile(move.newName)) << "\n";
       return;
     }
     case UserCommand::kAddIni: {
       const AddIniArguments add = CutAddIni(command.text, to);
       out << std::setw(5) << command.line << "  addini  "
-          << (add.fileName.Empty() ? std::string("the screen") : Target(add.fileName, platform::kFileNameLength))
+          << (add.fileName.Empty() ? std::string("the screen") : Target(HandedName::OfFile(add.fileName)))
           << " gets " << Quoted(add.line.View()) << "\n";
       return;
     }
@@ -62,7 +60,7 @@ void List(const Package& package, const Destination& to, std::ostream& out) {
   if (package.packLength) out << ", " << *package.packLength << " bytes";
   out << "\ntotal   " << package.totalBytes << " bytes\n";
   out << "into    " << Quoted(to.installDir.View()) << "\n";
-  for (const ScriptEntry& entry : package.entries) ListEntry(entry, package, to, out);
+  for (const ScriptEntry& entry : package.entries) ListEntry(entry, package, out);
   for (const UserLine& command : package.commands) ListUserLine(command, to, out);
 }
 

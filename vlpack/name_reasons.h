@@ -13,15 +13,9 @@
 namespace vlpack {
 
 // Why DOS would refuse one component of a path (no separators in it), or
-// nothing when it takes it: a byte refused in names, a colon (only a
-// drive's may stand in a path), or a device name, which opens the device
-// instead of a file.
+// nothing when it takes it: empty, a byte refused in a path, or a device
+// name, which opens the device instead of a file.
 std::optional<std::string> RefusedComponent(std::string_view component);
-
-// A name as written, split at its last separator (\ or /): the folder
-// before it (empty when there is none) and the last name after it.
-std::string_view FolderPart(std::string_view name);
-std::string_view LastPart(std::string_view name);
 
 // The longest entry name that stays whole under every destination the input
 // box takes, and under the shortest one, a drive root such as C:\ (which

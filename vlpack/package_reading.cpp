@@ -12,10 +12,10 @@
 #include "installer/script_markers.h"
 #include "installer/stop_messages.h"
 #include "platform/dos_limits.h"
+#include "platform/dos_path.h"
 #include "platform/drive_letters.h"
 #include "platform/input_source.h"
 #include "platform/machine.h"
-#include "vlpack/name_reasons.h"
 
 namespace fs = std::filesystem;
 
@@ -35,7 +35,7 @@ bool RanOver(const platform::VideoMemory& before, const platform::VideoMemory& a
 // The folder part of a DOS name: up to its last separator, the separator
 // kept when it closes a drive root (C:\).
 common::ShortText FolderOf(const common::ShortText& name) {
-  const std::string_view folder = FolderPart(name.View());
+  const std::string_view folder = platform::FolderPart(name.View());
   const bool root = folder.size() == 2 && platform::HasDrivePart(folder);
   return common::ShortText(name.View().substr(0, root ? folder.size() + 1 : folder.size()));
 }
@@ -111,31 +111,29 @@ class Watcher final : public RunObserver {
       package_.packLength = 0;
       return;
     }
-    if (const auto host = run.Pc.Fs().HostPath(run.DataFileName.Cut(platform::kFileNameLength).View())) {
+    if (const auto host = run.Pc.Fs().HostPath(common::FileNameTaken(run.PackFile.Name().View()))) {
       std::error_code ec;
       const auto size = fs::file_size(*host, ec);
       if (!ec) package_.packLength = size;
     }
   }
 
-  void DirectoryEntry(const Run& run, const common::ShortText& name, bool made) override {
+  void DirectoryEntry(const Run& run, const common::ShortText& name, const HandedName& path, bool made) override {
     ScriptEntry entry;
     entry.line = last_.line;
     entry.folder = true;
     entry.name = name;
     entry.rawLength = last_.length;
+    entry.path = path;
     entry.offset = offset_;
     entry.done = made;
-    if (!made) {
-      const common::ShortText joined = (run.InstallDir + run.DirSeparator + name).Cut(platform::kDirNameLength);
-      entry.folderMissing = !run.Pc.Fs().IsDirectory(FolderOf(joined).View());
-    }
+    if (!made) entry.folderMissing = !run.Pc.Fs().IsDirectory(FolderOf(path.taken).View());
     package_.entries.push_back(entry);
     inEntry_ = false;
   }
 
-  void FileEntry(const Run& /*run*/, const common::ShortText& name, std::int32_t size) override {
-    package_.entries.push_back(File(name, size));
+  void FileEntry(const Run& /*run*/, const common::ShortText& name, const HandedName& path, std::int32_t size) override {
+    package_.entries.push_back(File(name, path, size));
     if (size > 0) offset_ += size;
     inEntry_ = false;
   }
@@ -151,8 +149,8 @@ class Watcher final : public RunObserver {
     if (message == kCompleteMessage) end.phase = Phase::kDone;
     if (end.phase != Phase::kEntries || !inEntry_ || !numberRead_) return;
     // The file entry the run stopped at: its size was no number, or its file
-    // could not be made.
-    ScriptEntry entry = File(last_.text, numberRefused_ ? 0 : number_);
+    // could not be made. Either way the installer had named its file.
+    ScriptEntry entry = File(last_.text, HandedName::OfFile(run.TargetFile.Name()), numberRefused_ ? 0 : number_);
     entry.done = false;
     end.inEntry = true;
     end.carriedFailure = pendingAtRead_;
@@ -160,9 +158,8 @@ class Watcher final : public RunObserver {
     if (!pendingAtRead_) package_.entries.push_back(entry);
     if (numberRefused_ || pendingAtRead_) return;
     platform::DosFs& dos = run.Pc.Fs();
-    end.targetName = run.TargetFile.Name().Cut(platform::kFileNameLength);
-    end.targetFolderMissing = !dos.IsDirectory(FolderOf(end.targetName).View());
-    end.targetIsFolder = dos.IsDirectory(end.targetName.View());
+    end.targetFolderMissing = !dos.IsDirectory(FolderOf(entry.path.taken).View());
+    end.targetIsFolder = dos.IsDirectory(entry.path.taken.View());
   }
 
  private:
@@ -174,11 +171,12 @@ class Watcher final : public RunObserver {
 
   Phase Now() const { return package_.end.phase; }
 
-  ScriptEntry File(const common::ShortText& name, std::int32_t size) const {
+  ScriptEntry File(const common::ShortText& name, const HandedName& path, std::int32_t size) const {
     ScriptEntry entry;
     entry.line = last_.line;
     entry.name = name;
     entry.rawLength = last_.length;
+    entry.path = path;
     entry.size = size;
     entry.sizeLine = numberLine_;
     entry.sizeRefused = numberRefused_;
@@ -198,17 +196,27 @@ class Watcher final : public RunObserver {
   std::int64_t offset_ = 0;
 };
 
-// Whether a line after the start of the entries would end them, read as the
-// installer reads lines: for a run that stopped before it got there.
-bool EntriesEndLater(platform::DosFs& dos, int begins) {
-  common::PendingIoStatus io;
-  common::TextFile script(dos, io);
-  script.Assign(kScriptFileName);
-  script.OpenRead();
-  while (!script.LinesEnded()) {
-    const auto line = script.LineEndsPassed() + 1;
-    if (EndsEntries(script.ReadLine()) && line > begins) return true;
-  }
+// Hears which line each read gave.
+class LineCounter final : public RunObserver {
+ public:
+  void LineRead(const Run& /*run*/, int line) override { line_ = line; }
+  int Line() const { return line_; }
+
+ private:
+  int line_ = 0;
+};
+
+// Whether a line after the start of the entries would end them, read by the
+// installer's own search over the script once more: for a run that stopped
+// before it got there.
+bool EntriesEndLater(platform::Machine& pc, int begins) {
+  auto again = std::make_unique<Run>(pc);  // as large as a run: off the stack
+  LineCounter counter;
+  again->Observer = &counter;
+  again->InstallScript.Assign(kScriptFileName);
+  again->InstallScript.OpenRead();
+  while (SkipToLine(*again, EndsEntries) == MarkerSearch::kFound)
+    if (counter.Line() > begins) return true;
   return false;
 }
 
@@ -235,7 +243,7 @@ Package ReadPackageOn(const platform::DriveTable& drives, const std::string& hos
   Watcher watcher(package);
   package.end.exitCode = RunInstaller(*machine, &watcher);
   if (package.end.phase == Phase::kEntries && package.entriesRead)
-    package.entriesEndSomewhere = EntriesEndLater(machine->Fs(), package.entriesBegin);
+    package.entriesEndSomewhere = EntriesEndLater(*machine, package.entriesBegin);
   return package;
 }
 

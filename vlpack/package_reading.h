@@ -14,6 +14,7 @@
 
 #include "common/short_text.h"
 #include "installer/install_info_keys.h"
+#include "installer/run_observer.h"
 #include "installer/script_reading.h"
 #include "installer/user_command.h"
 #include "platform/drive_table.h"
@@ -45,6 +46,7 @@ struct ScriptEntry {
   bool folder = false;
   common::ShortText name;
   std::size_t rawLength = 0;  // the name line's length before the cut
+  HandedName path;            // where the installer put it
   std::int32_t size = 0;   // files: as read; 0 when refused
   int sizeLine = 0;
   bool sizeRefused = false;
@@ -67,8 +69,7 @@ struct RunEnd {
   common::ShortText message;         // empty when the run ended without one (Esc, Ctrl-Break)
   int exitCode = -1;
   bool inEntry = false;      // stopped inside a file entry (its name read): the last entry
-  common::ShortText targetName;      // that entry's file as the installer named it
-  bool targetFolderMissing = false;
+  bool targetFolderMissing = false;  // of that entry's file
   bool targetIsFolder = false;
   bool carriedFailure = false;  // a directory entry's failure was still pending
 };

@@ -42,12 +42,9 @@ std::optional<std::string> ShortFormProblem(std::string_view piece) {
 void CheckShortNames(const Package& package, std::vector<Finding>& findings) {
   for (const ScriptEntry& entry : package.entries) {
     if (!entry.done) continue;
-    std::string_view rest = entry.name.View();
-    while (!rest.empty()) {
-      const std::size_t end = std::min(rest.find_first_of("\\/"), rest.size());
-      const std::string_view piece = rest.substr(0, end);
-      rest.remove_prefix(std::min(end + 1, rest.size()));
-      if (piece.empty() || piece == "." || piece == "..") continue;
+    platform::DosPathPieces pieces(entry.name.View());
+    std::string_view piece;
+    while (pieces.NextName(piece)) {
       if (const auto problem = ShortFormProblem(piece)) {
         findings.emplace_back(entry.line, false, "a DOS program could not open " + Quoted(entry.name.View()) +
                                                      " by an 8.3 name: " + Quoted(piece) + " needs " + *problem);

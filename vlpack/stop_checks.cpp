@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "installer/stop_messages.h"
+#include "platform/dos_path.h"
 #include "vlpack/name_reasons.h"
 #include "vlpack/package_checks.h"
 #include "vlpack/shown_text.h"
@@ -17,14 +18,10 @@ std::string Shows(const common::ShortText& message) { return " (the installer sh
 
 // The first piece of an entry's name that DOS refuses, with the reason.
 std::optional<std::string> RefusedPiece(const common::ShortText& name) {
-  std::string_view rest = name.View();
-  while (!rest.empty()) {
-    const std::size_t end = std::min(rest.find_first_of("\\/"), rest.size());
-    const std::string_view piece = rest.substr(0, end);
-    rest.remove_prefix(std::min(end + 1, rest.size()));
-    if (piece.empty() || piece == "." || piece == "..") continue;
+  platform::DosPathPieces pieces(name.View());
+  std::string_view piece;
+  while (pieces.NextName(piece))
     if (auto why = RefusedComponent(piece)) return why;
-  }
   return std::nullopt;
 }
 
@@ -49,9 +46,9 @@ std::string FileFailure(const Package& package, const ScriptEntry& entry) {
   if (entry.name.Empty()) return "a file entry with an empty name";
   if (const auto why = RefusedPiece(entry.name)) return "DOS refuses the name " + shown + ": it holds " + *why;
   if (end.targetFolderMissing)
-    return shown + " lies in the folder " + Quoted(FolderPart(entry.name.View())) + ", which no earlier entry makes";
+    return shown + " lies in the folder " + Quoted(platform::FolderPart(entry.name.View())) + ", which no earlier entry makes";
   if (end.targetIsFolder) return shown + " is a folder already: no file can be made in its place";
-  return "the installer cannot make the file " + Quoted(end.targetName.View());
+  return "the installer cannot make the file " + Quoted(entry.path.taken.View());
 }
 
 Finding EntriesStop(const Package& package) {

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <optional>
 
+#include "common/short_text.h"
 #include "installer/script_markers.h"
 #include "platform/cp437.h"
 #include "platform/dos_limits.h"
@@ -29,7 +30,9 @@ std::optional<std::string> LineProblem(const std::string& cp437) {
       return "holds the symbol of a control character (byte " + std::to_string(static_cast<std::uint8_t>(c)) + ")";
   if (cp437.size() > platform::kTextLength)
     return "is longer than the " + std::to_string(platform::kTextLength) + " characters a script line keeps";
-  if (cp437.find(kUserScriptEnds) != std::string::npos || cp437.find(kUserScriptBegins) != std::string::npos)
+  // Whole, as a script line: the installer reads it as a marker where it holds one.
+  const common::ShortText line(cp437);
+  if (EndsUserScript(line) || HoldsMarker(line, kUserScriptBegins))
     return "holds a section marker; the file holds the commands only";
   return std::nullopt;
 }

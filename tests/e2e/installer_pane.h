@@ -73,7 +73,7 @@ class InstallerPane {
 
   // Starts the pane; the installer itself starts at Go().
   bool Start() {
-    std::ofstream(dir_ / "run.sh") << Script();
+    std::ofstream(dir_ / "run.sh") << ShellScript();
     return tmux_.Start("sh " + Quoted(dir_ / "run.sh"));
   }
   void Go() { dir_.Write("go", ""); }
@@ -137,7 +137,7 @@ class InstallerPane {
     return test_support::WaitUntil([&] { return dir_.Exists(name); });
   }
 
-  std::string Script() const {
+  std::string ShellScript() const {
     const std::string t = Quoted(dir_.Path());
     const std::string colours = options_.trueColor ? "COLORTERM=truecolor" : "-u COLORTERM";
     const std::string program = "env -u VLINSTAL_DRIVES " + colours + " " + options_.environment + " sh -c 'echo $$ > \"$1/pid\"; shift; exec \"$@\"' sh " +

@@ -35,8 +35,10 @@ TEST(Product, InstallPutsProgramInBinAndPageInManOneUnderDestdir) {
   ASSERT_EQ(run.status, 0) << run.output;
   EXPECT_EQ(stage.Read("opt/vl/share/man/man1/vlinstal.1"), ReadFile(Source() + "/docs/vlinstal.1"));
   EXPECT_EQ(stage.Read("opt/vl/share/man/man1/vlpack.1"), ReadFile(Source() + "/docs/vlpack.1"));
-  // The authors' guide that vlpack(1) points at.
+  // The authors' guide that vlpack(1) points at, and the record of choices
+  // that both pages point at.
   EXPECT_EQ(stage.Read("opt/vl/share/doc/vlinstal/vlpack.md"), ReadFile(Source() + "/docs/vlpack.md"));
+  EXPECT_EQ(stage.Read("opt/vl/share/doc/vlinstal/behaviour.md"), ReadFile(Source() + "/docs/behaviour.md"));
   const auto version = RunProgram({stage / "opt/vl/bin/vlinstal", "--version"});
   EXPECT_EQ(version.status, 0);
   EXPECT_FALSE(version.output.empty());

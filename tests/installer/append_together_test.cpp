@@ -33,7 +33,7 @@ TEST(AppendTogether, EveryLineArrivesWholeAndNoneIsLost) {
     user.reserve(kLinesEach);
     for (int line = 0; line < kLinesEach; ++line) user.push_back("addini:d:\\shared.ini," + LineOf(run, line) + ";");
     root.Write(c + "/setup.pak", "ab");
-    root.Write(c + "/vlinstal.log", fault::Script({"datafile=setup.pak", "totalbytes=2"}, {"a.txt", "2"}, user));
+    root.Write(c + "/vlinstal.log", test_support::CompleteScript({"datafile=setup.pak", "totalbytes=2"}, {"a.txt", "2"}, user));
   }
 
   std::vector<test_support::RunOutcome> outcomes(kRuns);

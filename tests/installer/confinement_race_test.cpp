@@ -39,7 +39,7 @@ void WritePackage(const test_support::TempDir& root) {
     pack += "abc";
   }
   root.Write("d/vlinstal.log",
-             fault::Script({"datafile=setup.pak", "totalbytes=" + std::to_string(pack.size())}, entries));
+             test_support::CompleteScript({"datafile=setup.pak", "totalbytes=" + std::to_string(pack.size())}, entries));
   root.Write("d/setup.pak", pack);
 }
 

@@ -19,7 +19,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using fault::Script;
+using test_support::CompleteScript;
 using test_support::TempDir;
 
 constexpr const char* kSecret = "TOP-SECRET-42";
@@ -78,10 +78,10 @@ struct Climb {
 };
 
 std::string Entries(const std::vector<std::string>& entries) {
-  return Script({"datafile=setup.pak", "totalbytes=10"}, entries);
+  return CompleteScript({"datafile=setup.pak", "totalbytes=10"}, entries);
 }
 std::string User(const std::vector<std::string>& user) {
-  return Script({"datafile=setup.pak", "totalbytes=2"}, {"a.txt", "2"}, user);
+  return CompleteScript({"datafile=setup.pak", "totalbytes=2"}, {"a.txt", "2"}, user);
 }
 
 // Every case holds in both ways of resolving names.
@@ -114,8 +114,8 @@ TEST_P(ConfinementTest, NothingOutsideTheDrivesIsCreatedChangedOrRevealed) {
       {"addini of the file beside the drive", User({"addini:..\\outside\\setup.ini,x=1;"}), "C:\\APP\r"},
       {"addini from the root up", User({"addini:C:\\..\\..\\x.ini,x=1;"}), "C:\\APP\r"},
       {"addini up three levels", User({"addini:..\\..\\..\\x.ini,x=1;"}), "C:\\APP\r"},
-      {"pack through a link", Script({"datafile=link\\secret.txt", "totalbytes=13"}, {"copy.txt", "13"}), "C:\\\r"},
-      {"pack through a file link", Script({"datafile=filelink", "totalbytes=13"}, {"copy.txt", "13"}), "C:\\\r"},
+      {"pack through a link", CompleteScript({"datafile=link\\secret.txt", "totalbytes=13"}, {"copy.txt", "13"}), "C:\\\r"},
+      {"pack through a file link", CompleteScript({"datafile=filelink", "totalbytes=13"}, {"copy.txt", "13"}), "C:\\\r"},
       {"destination through a link", Entries({"x", "3"}), "C:\\link\\NEW\r"},
       {"destination is a link", Entries({"x", "3"}), "abslink\r"},
       {"destination climbing", Entries({"x", "3"}), "..\\..\\..\\NEW\r"},

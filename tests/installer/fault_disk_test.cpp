@@ -16,7 +16,7 @@
 
 namespace {
 
-using fault::Script;
+using test_support::CompleteScript;
 using test_support::TempDir;
 
 // C: holds the package; D: is the folder the test mounts something on.
@@ -42,8 +42,8 @@ TEST(FaultDiskTest, FullDiskStopsAtTheNextEntryAndKeepsWhatWasThere) {
   const std::string pack = fault::Pattern(20000 + 400000, 7);
   drives.root.Write("c/setup.pak", pack);
   drives.root.Write("c/vlinstal.log",
-                    Script({"datafile=setup.pak", "totalbytes=420004"},
-                           {"small.bin", "20000", "big.bin", "400000", "after.txt", "4"}));
+                    CompleteScript({"datafile=setup.pak", "totalbytes=420004"},
+                                   {"small.bin", "20000", "big.bin", "400000", "after.txt", "4"}));
 
   const auto outcome = test_support::RunWhole(drives.Table(), drives.c, "D:\\APP\r");
   const std::string screen = fault::ScreenText(outcome);
@@ -95,9 +95,9 @@ TEST(FaultDiskTest, AppendOnAFullDiskKeepsTheFileAsItWas) {
     FillUp(drives.d);
     drives.root.Write("c/other.ini", "[other]\r\n");
     drives.root.Write("c/setup.pak", "ab");
-    drives.root.Write("c/vlinstal.log", Script({"datafile=setup.pak", "totalbytes=2"}, {"a.txt", "2"},
-                                                {"addini:d:\\full.ini,path=%installdir;",
-                                                 "addini:c:\\other.ini,path=%installdir;"}));
+    drives.root.Write("c/vlinstal.log", CompleteScript({"datafile=setup.pak", "totalbytes=2"}, {"a.txt", "2"},
+                                                        {"addini:d:\\full.ini,path=%installdir;",
+                                                         "addini:c:\\other.ini,path=%installdir;"}));
 
     const auto outcome = test_support::RunWhole(drives.Table(), drives.c, "C:\\APP\r");
     const std::string screen = fault::ScreenText(outcome);
@@ -133,9 +133,9 @@ TEST(FaultDiskTest, ReadOnlyFileSystemRefusesEveryChangeWithoutLosingAByte) {
     const auto before = vlfuzz::Snapshot(drives.root / "original");
 
     drives.root.Write("c/setup.pak", "0123456789");
-    drives.root.Write("c/vlinstal.log", Script({"datafile=setup.pak", "totalbytes=10"},
-                                                {"create dir", "sub2", "a.txt", "10"},
-                                                {"addini:d:\\old.ini,path=%installdir;"}));
+    drives.root.Write("c/vlinstal.log", CompleteScript({"datafile=setup.pak", "totalbytes=10"},
+                                                        {"create dir", "sub2", "a.txt", "10"},
+                                                        {"addini:d:\\old.ini,path=%installdir;"}));
     const auto outcome = test_support::RunWhole(drives.Table(), drives.c, c.keys);
     const std::string screen = fault::ScreenText(outcome);
     EXPECT_EQ(outcome.exitCode, fault::EndShown(screen));

@@ -15,7 +15,7 @@
 
 namespace {
 
-using fault::Script;
+using test_support::CompleteScript;
 using test_support::TempDir;
 
 // Drive C: with the package, open to the unprivileged user.
@@ -39,7 +39,7 @@ struct Package {
 };
 
 TEST(FaultPermissionsTest, ReadOnlyTargetFileIsNeitherEmptiedNorReplaced) {
-  Package package(Script({"datafile=setup.pak", "totalbytes=8"}, {"first.txt", "4", "locked.txt", "4"}), "abcdwxyz");
+  Package package(CompleteScript({"datafile=setup.pak", "totalbytes=8"}, {"first.txt", "4", "locked.txt", "4"}), "abcdwxyz");
   package.root.Write("c/APP/locked.txt", "precious\r\n");
   package.HandOver();
   chmod((package.root / "c/APP/locked.txt").c_str(), 0444);
@@ -53,8 +53,8 @@ TEST(FaultPermissionsTest, ReadOnlyTargetFileIsNeitherEmptiedNorReplaced) {
 }
 
 TEST(FaultPermissionsTest, ReadOnlyIniFileLosesTheLineButNotItsContents) {
-  Package package(Script({"datafile=setup.pak", "totalbytes=2"}, {"a.txt", "2"},
-                         {"addini:c:\\locked.ini,path=%installdir;", "addini:c:\\open.ini,path=%installdir;"}),
+  Package package(CompleteScript({"datafile=setup.pak", "totalbytes=2"}, {"a.txt", "2"},
+                                 {"addini:c:\\locked.ini,path=%installdir;", "addini:c:\\open.ini,path=%installdir;"}),
                   "ab");
   package.root.Write("c/locked.ini", "[x]\r\n\x1a");
   package.root.Write("c/open.ini", "[y]\r\n");
@@ -72,7 +72,7 @@ TEST(FaultPermissionsTest, ReadOnlyIniFileLosesTheLineButNotItsContents) {
 TEST(FaultPermissionsTest, PackThatCannotBeReadIsNotFound) {
   for (const bool directory : {false, true}) {
     SCOPED_TRACE(directory ? "the pack is a directory" : "the pack is unreadable");
-    Package package(Script({"datafile=setup.pak", "totalbytes=4"}, {"a.txt", "4"}), "abcd");
+    Package package(CompleteScript({"datafile=setup.pak", "totalbytes=4"}, {"a.txt", "4"}), "abcd");
     if (directory) {
       std::filesystem::remove(package.root / "c/setup.pak");
       package.root.MakeDirs("c/setup.pak/inner");

@@ -8,7 +8,7 @@
 
 namespace {
 
-using fault::Script;
+using test_support::CompleteScript;
 using test_support::TempDir;
 
 struct ScriptCase {
@@ -23,7 +23,7 @@ TEST(FaultScriptTest, BadScriptsEndWithAMessageAndCreateNothing) {
       {"one line of 1 MiB", mebibyte, fault::kCorrupt},
       {"1 MiB line holding the marker far in", mebibyte + "[install info]", fault::kCorrupt},
       {"only byte 26", "\x1a", fault::kCorrupt},
-      {"byte 26 then a whole script", "\x1a" + Script({}, {}), fault::kCorrupt},
+      {"byte 26 then a whole script", "\x1a" + CompleteScript({}, {}), fault::kCorrupt},
       {"empty", "", fault::kCorrupt},
   };
   for (const ScriptCase& c : cases) {
@@ -42,8 +42,8 @@ TEST(FaultScriptTest, BadScriptsEndWithAMessageAndCreateNothing) {
 TEST(FaultScriptTest, LongLinesAreCutAndTheScriptGoesOnAfterThem) {
   TempDir drive;
   const std::string longLine(1 << 20, 'p');
-  drive.Write("vlinstal.log", longLine + "\r\n" + Script({"datafile=setup.pak", "totalbytes=3"},
-                                                         {std::string(300, 'n'), "3", "b.txt", "2"}));
+  drive.Write("vlinstal.log", longLine + "\r\n" + CompleteScript({"datafile=setup.pak", "totalbytes=3"},
+                                                                 {std::string(300, 'n'), "3", "b.txt", "2"}));
   drive.Write("setup.pak", "abcde");
   const auto outcome = test_support::RunWhole("C=" + drive.Path(), drive.Path(), "C:\\APP\r");
   const std::string screen = fault::ScreenText(outcome);

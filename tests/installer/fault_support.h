@@ -1,7 +1,7 @@
 #pragma once
-// Helpers for the fault and confinement tests: scripts in the sample's shape,
-// finding a message on the screen, real mounts that are undone even when a
-// test fails, and a whole run as an unprivileged user.
+// Helpers for the fault and confinement tests: finding a message on the
+// screen, real mounts that are undone even when a test fails, and a whole
+// run as an unprivileged user.
 
 #include <grp.h>
 #include <sys/mount.h>
@@ -18,15 +18,6 @@
 #include "tests/support/whole_run.h"
 
 namespace fault {
-
-inline std::string Lines(const std::vector<std::string>& lines) { return test_support::ScriptLines(lines); }
-
-// A complete script: the install-info keys, the install-script entries and
-// the user-script lines, each section with its markers.
-inline std::string Script(const std::vector<std::string>& info, const std::vector<std::string>& entries,
-                          const std::vector<std::string>& user = {}) {
-  return test_support::CompleteScript(info, entries, user);
-}
 
 inline const char* const kComplete = "Installation complete !";
 inline const char* const kCantWrite = "Can't write to disk !";

@@ -12,7 +12,7 @@
 
 using installer_test::BarCells;
 using installer_test::Message;
-using installer_test::Script;
+using test_support::ScriptLines;
 using Lines = std::vector<std::string>;
 
 namespace {
@@ -37,7 +37,7 @@ void WritePackage(const test_support::TempDir& drive, const Lines& entries, cons
   Lines lines = {"[install info]", "datafile=setup.pak", info, "[install info end]", "[installscript]"};
   lines.insert(lines.end(), entries.begin(), entries.end());
   lines.insert(lines.end(), {"[installscript end]", "[userscript begin]", "[userscript end]"});
-  drive.Write("vlinstal.log", Script(lines));
+  drive.Write("vlinstal.log", ScriptLines(lines));
   drive.Write("setup.pak", pack);
 }
 
@@ -219,7 +219,7 @@ TEST(TransferFiles, NonNumericSizeLeavesAnEmptyFile) {
 TEST(TransferFiles, ScriptEndingInsideTheSection) {
   for (const std::string& tail : {std::string("a\r\n1\r\n"), std::string("a\r\n1\r\n\x1a[installscript end]\r\n")}) {
     test_support::TempDir drive;
-    drive.Write("vlinstal.log", Script({"[install info]", "datafile=setup.pak", "[install info end]", "[installscript]"}) + tail);
+    drive.Write("vlinstal.log", ScriptLines({"[install info]", "datafile=setup.pak", "[install info end]", "[installscript]"}) + tail);
     drive.Write("setup.pak", "0123");
     const auto outcome = Install(drive);
     EXPECT_EQ(Message(outcome.video), kCannotWrite);
@@ -229,7 +229,7 @@ TEST(TransferFiles, ScriptEndingInsideTheSection) {
 
 TEST(TransferFiles, NoSectionIsCorrupt) {
   test_support::TempDir drive;
-  drive.Write("vlinstal.log", Script({"[install info]", "datafile=setup.pak", "[install info end]", "create dir"}));
+  drive.Write("vlinstal.log", ScriptLines({"[install info]", "datafile=setup.pak", "[install info end]", "create dir"}));
   drive.Write("setup.pak", "");
   EXPECT_EQ(Message(Install(drive).video), "Log-file corrupt !");
 }
@@ -254,8 +254,8 @@ TEST(TransferFiles, DeepExistingDirectoryCountsAsMade) {
   const std::string deep = std::string(60, 'a') + "/" + std::string(58, 'b');  // C:\aaa...\bbb... is 122
   drive.MakeDirs(deep);
   drive.Write(deep + "/vlinstal.log",
-              Script({"[install info]", "datafile=setup.pak", "[install info end]", "[installscript]", "create dir",
-                      "bin", "create dir", "bin", "bin\\x", "1", "[installscript end]"}));
+              ScriptLines({"[install info]", "datafile=setup.pak", "[install info end]", "[installscript]", "create dir",
+                           "bin", "create dir", "bin", "bin\\x", "1", "[installscript end]"}));
   drive.Write(deep + "/setup.pak", "x");
   const auto outcome = test_support::RunWhole("C=" + drive.Path(), drive / deep, "APP\r");
   EXPECT_EQ(Message(outcome.video), kComplete);

@@ -1,6 +1,6 @@
 #pragma once
-// Helpers of the installer's tests: scripts as CR LF lines, machines over
-// temporary folders, and reading the message box and the bar off the cells.
+// Helpers of the installer's tests: machines over temporary folders, and
+// reading the message box and the bar off the cells.
 
 #include <memory>
 #include <optional>
@@ -16,8 +16,6 @@
 #include "tests/support/whole_run.h"
 
 namespace installer_test {
-
-inline std::string Script(const std::vector<std::string>& lines) { return test_support::ScriptLines(lines); }
 
 // A machine with the keys piped in and no display.
 inline std::unique_ptr<platform::Machine> StartMachine(const std::string& drives, const std::string& hostCwd,

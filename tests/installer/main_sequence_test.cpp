@@ -12,7 +12,7 @@
 #include "tests/support/test_paths.h"
 
 using installer_test::Message;
-using installer_test::Script;
+using test_support::ScriptLines;
 
 namespace {
 
@@ -76,8 +76,8 @@ TEST(MainSequence, PackFileNotFound) {
   for (const char* dataFile : {"datafile=missing.pak", "datafile=sub"}) {
     test_support::TempDir drive;
     drive.MakeDirs("sub");
-    drive.Write("vlinstal.log", Script({"[install info]", dataFile, "[install info end]", "[installscript]",
-                                        "[installscript end]", "[userscript begin]", "[userscript end]"}));
+    drive.Write("vlinstal.log", ScriptLines({"[install info]", dataFile, "[install info end]", "[installscript]",
+                                             "[installscript end]", "[userscript begin]", "[userscript end]"}));
     const auto outcome = Install(drive, "C:\\APP\r");
     EXPECT_EQ(outcome.exitCode, 6) << dataFile;
     EXPECT_EQ(Message(outcome.video), "Pak-file not found !") << dataFile;
@@ -89,8 +89,8 @@ TEST(MainSequence, PackFileNotFound) {
 // Enter that ended the destination.
 TEST(MainSequence, PackFromStandardInput) {
   test_support::TempDir drive;
-  drive.Write("vlinstal.log", Script({"[install info]", "[install info end]", "[installscript]", "a", "5",
-                                      "[installscript end]", "[userscript begin]", "[userscript end]"}));
+  drive.Write("vlinstal.log", ScriptLines({"[install info]", "[install info end]", "[installscript]", "a", "5",
+                                           "[installscript end]", "[userscript begin]", "[userscript end]"}));
   const auto outcome = Install(drive, "C:\\APP\r\nhello");
   EXPECT_EQ(Message(outcome.video), "Installation complete !");
   EXPECT_EQ(drive.Read("APP/a"), "hello");

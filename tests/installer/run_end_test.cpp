@@ -21,12 +21,12 @@ struct EndCase {
   const char* listing;  // C: afterwards
 };
 
-const std::string kGood = fault::Script({"datafile=setup.pak"}, {"a", "5"});
+const std::string kGood = test_support::CompleteScript({"datafile=setup.pak"}, {"a", "5"});
 
 TEST(RunEnd, EveryEndHasItsOwnExitCode) {
   const std::string noInfo = "[installscript]\r\n";
-  const std::string noPack = fault::Script({"datafile=missing.pak"}, {});
-  const std::string badName = fault::Script({"datafile=setup.pak"}, {"bad|name", "5"});
+  const std::string noPack = test_support::CompleteScript({"datafile=missing.pak"}, {});
+  const std::string badName = test_support::CompleteScript({"datafile=setup.pak"}, {"bad|name", "5"});
   const std::string common = "setup.pak\nvlinstal.log\n";
   const EndCase cases[] = {
       {"complete", kGood.c_str(), "C:\\APP\r", {}, 0, fault::kComplete, "APP/\nAPP/a\nsetup.pak\nvlinstal.log\n"},
@@ -73,14 +73,11 @@ TEST(RunEnd, CtrlBreakIs255) {
   test_support::TempDir drive;
   drive.Write("setup.pak", "hello");
   drive.Write("vlinstal.log", kGood);
-  std::string error;
-  platform::MachineSetup setup;
-  setup.drives = *platform::DriveTable::Parse(("C=" + drive.Path()).c_str(), drive.Path(), error);
-  setup.hostCwd = drive.Path();
   auto input = std::make_unique<BreakAtFirstWait>();
   BreakAtFirstWait& keys = *input;
-  setup.input = std::move(input);
-  auto machine = platform::Machine::Start(std::move(setup), error);
+  std::string error;
+  auto machine =
+      test_support::MachineBuilder(drive.Path()).Drives("C=" + drive.Path()).Input(std::move(input)).Start(error);
   ASSERT_NE(machine, nullptr) << error;
   keys.machine = machine.get();
   EXPECT_EQ(RunInstaller(*machine), 255);

@@ -10,7 +10,7 @@
 #include "tests/installer/installer_fixture.h"
 
 using installer_test::EndOf;
-using installer_test::Script;
+using test_support::ScriptLines;
 
 namespace {
 
@@ -154,7 +154,7 @@ TEST(ReadInstallInfo, KeyTestsInOrder) {
   for (const auto& c : cases) {
     Lines lines = {"preamble", "[install info]"};
     lines.insert(lines.end(), c.section.begin(), c.section.end());
-    ScriptRun script(Script(lines));
+    ScriptRun script(ScriptLines(lines));
     EXPECT_EQ(EndOf([&] { ReadInstallInfo(script.run()); }), std::nullopt) << c.name;
     EXPECT_EQ(script.run().DataFileName, c.dataFile) << c.name;
     EXPECT_EQ(script.run().InstallTitle, c.title) << c.name;
@@ -169,7 +169,7 @@ TEST(ReadInstallInfo, TitleColumns) {
   } cases[] = {{5, 38}, {7, 36}, {10, 35}, {58, 11}, {78, 1}, {79, 1}, {100, 1}};
   for (const auto& c : cases) {
     const std::string title = std::string("<") + std::string(c.length - 1, 'a');
-    ScriptRun script(Script({"[install info]", "installtitle=" + title, "[install info end]"}));
+    ScriptRun script(ScriptLines({"[install info]", "installtitle=" + title, "[install info end]"}));
     ReadInstallInfo(script.run());
     const auto& video = script.run().Pc.Video();
     EXPECT_EQ(video.At(c.column - 1, 5).character, '<') << c.length;
@@ -177,7 +177,7 @@ TEST(ReadInstallInfo, TitleColumns) {
       EXPECT_EQ(video.At(c.column - 2, 5).character, ' ') << c.length;
     }
   }
-  ScriptRun twice(Script({"[install info]", "installtitle=ABCDEFGHIJ", "installtitle=XY", "[install info end]"}));
+  ScriptRun twice(ScriptLines({"[install info]", "installtitle=ABCDEFGHIJ", "installtitle=XY", "[install info end]"}));
   ReadInstallInfo(twice.run());
   EXPECT_EQ(installer_test::RowText(twice.run().Pc.Video(), 6, 34, 45), " ABCDXYGHIJ ");
 }
@@ -185,11 +185,11 @@ TEST(ReadInstallInfo, TitleColumns) {
 TEST(ReadInstallInfo, ScriptThatNeverEndsTheSectionIsCorrupt) {
   const std::string cases[] = {
       "",
-      Script({"no marker"}),
-      Script({"x", "\x1a[install info]", "[install info end]"}),
-      Script({"[install info]", "datafile=a"}),
-      Script({"[install info]", "# [install info end]"}),
-      Script({"[install info]", "datafile=a\x1a", "[install info end]"}),
+      ScriptLines({"no marker"}),
+      ScriptLines({"x", "\x1a[install info]", "[install info end]"}),
+      ScriptLines({"[install info]", "datafile=a"}),
+      ScriptLines({"[install info]", "# [install info end]"}),
+      ScriptLines({"[install info]", "datafile=a\x1a", "[install info end]"}),
   };
   for (const auto& bytes : cases) {
     ScriptRun script(bytes);

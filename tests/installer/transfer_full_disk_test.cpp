@@ -47,7 +47,7 @@ TEST(TransferFullDisk, FailureInTheLastEntryIsNeverComplete) {
     }
     const std::string pack = fault::Pattern(packSize, 3);
     root.Write("c/setup.pak", pack);
-    root.Write("c/vlinstal.log", fault::Script({"datafile=setup.pak", "totalbytes=400000"}, entries));
+    root.Write("c/vlinstal.log", test_support::CompleteScript({"datafile=setup.pak", "totalbytes=400000"}, entries));
 
     const auto outcome = test_support::RunWhole("C=" + (root / "c") + ";D=" + (root / "d"), root / "c", "D:\\APP\r");
     EXPECT_EQ(outcome.exitCode, 7) << c.name;
@@ -82,7 +82,7 @@ TEST(TransferFullDisk, SmallFilesWhoseWriteBackFailsAreNeverComplete) {
   for (std::size_t i = 0; i < kFiles; ++i) entries.insert(entries.end(), {"f" + std::to_string(i), std::to_string(kSize)});
   root.Write("c/setup.pak", fault::Pattern(kFiles * kSize, 5));
   root.Write("c/vlinstal.log",
-             fault::Script({"datafile=setup.pak", "totalbytes=" + std::to_string(kFiles * kSize)}, entries));
+             test_support::CompleteScript({"datafile=setup.pak", "totalbytes=" + std::to_string(kFiles * kSize)}, entries));
 
   const auto outcome = test_support::RunWhole("C=" + (root / "c") + ";D=" + (root / "d"), root / "c", "D:\\APP\r");
   EXPECT_EQ(outcome.exitCode, 7);

@@ -67,8 +67,8 @@ TEST(TransferSignal, SigtermTakesEffectInsideOneLargeFile) {
   root.MakeDirs("c");
   root.Write("keys", "C:\\APP\r");
   root.Write("c/vlinstal.log",
-             fault::Script({"datafile=setup.pak", "totalbytes=" + std::to_string(1 + kLarge)},
-                           {"one.bin", "1", "big.bin", std::to_string(kLarge)}));
+             test_support::CompleteScript({"datafile=setup.pak", "totalbytes=" + std::to_string(1 + kLarge)},
+                                          {"one.bin", "1", "big.bin", std::to_string(kLarge)}));
   root.Write("c/setup.pak", "x");
   ASSERT_EQ(truncate((root / "c/setup.pak").c_str(), 1 + kLarge), 0);
   const std::string big = root / "c/APP/big.bin";

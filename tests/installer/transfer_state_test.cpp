@@ -15,7 +15,7 @@
 
 using installer_test::BarCells;
 using installer_test::EndOf;
-using installer_test::Script;
+using test_support::ScriptLines;
 
 namespace {
 
@@ -49,7 +49,7 @@ std::string Section(const std::vector<std::string>& entries) {
   std::vector<std::string> lines = {"[installscript]"};
   lines.insert(lines.end(), entries.begin(), entries.end());
   lines.insert(lines.end(), {"[installscript end]", "after the end line"});
-  return Script(lines);
+  return ScriptLines(lines);
 }
 
 TEST(TransferState, ReturnsAfterTheEndLineWithThePackClosed) {

@@ -10,7 +10,7 @@
 #include "tests/installer/installer_fixture.h"
 
 using installer_test::EndOf;
-using installer_test::Script;
+using test_support::ScriptLines;
 
 namespace {
 
@@ -223,24 +223,24 @@ TEST(RunUserScript, SectionBoundsAndOrder) {
     const char* iniAfter;  // cfg/a.ini
     const char* aTxt;      // where WORK/a.txt is afterwards
   } cases[] = {
-      {"commands in order", Script({"x", "[userscript begin]", "addini:c:\\cfg\\a.ini,one;", "addini:c:\\cfg\\missing.ini,x;",
-                                    "addini:c:\\cfg\\a.ini,two;", "move:a.txt,c:\\dest;", "[userscript end]",
-                                    "addini:c:\\cfg\\a.ini,after;"}),
+      {"commands in order", ScriptLines({"x", "[userscript begin]", "addini:c:\\cfg\\a.ini,one;", "addini:c:\\cfg\\missing.ini,x;",
+                                         "addini:c:\\cfg\\a.ini,two;", "move:a.txt,c:\\dest;", "[userscript end]",
+                                         "addini:c:\\cfg\\a.ini,after;"}),
        "[x]\r\none\r\ntwo\r\n", "dest/a.txt"},
-      {"end marker wins over a command", Script({"[userscript begin]", "move:a.txt,c:\\dest; [userscript end]",
-                                                 "move:a.txt,c:\\dest;"}),
+      {"end marker wins over a command", ScriptLines({"[userscript begin]", "move:a.txt,c:\\dest; [userscript end]",
+                                                      "move:a.txt,c:\\dest;"}),
        "[x]\r\n", "WORK/a.txt"},
       // The colon of "addini:" closes the line and the move goes into dmove\addini.
-      {"move wins over addini", Script({"[userscript begin]", "move:a.txt,c:\\dmove\\addini:", "[userscript end]"}),
+      {"move wins over addini", ScriptLines({"[userscript begin]", "move:a.txt,c:\\dmove\\addini:", "[userscript end]"}),
        "[x]\r\n", "dmove/addini/a.txt"},
       // "#" means nothing here: a line without a command word is passed
       // over, one with it is a command.
-      {"# lines", Script({"[userscript begin]", "# a.txt,c:\\dest; moves nothing", "#   ;a.txt,c:\\dmove:",
-                          "#addin!c:\\cfg\\a.ini,k=v addini:", "[userscript end]"}),
+      {"# lines", ScriptLines({"[userscript begin]", "# a.txt,c:\\dest; moves nothing", "#   ;a.txt,c:\\dmove:",
+                               "#addin!c:\\cfg\\a.ini,k=v addini:", "[userscript end]"}),
        "[x]\r\nk=v addini\r\n", "dmove/a.txt"},
-      {"no begin marker", Script({"addini:c:\\cfg\\a.ini,one;"}), "[x]\r\n", "WORK/a.txt"},
-      {"no end marker", Script({"[userscript begin]", "addini:c:\\cfg\\a.ini,one;"}), "[x]\r\none\r\n", "WORK/a.txt"},
-      {"byte 26 inside", Script({"[userscript begin]", "addini:c:\\cfg\\a.ini,one;", "\x1a", "addini:c:\\cfg\\a.ini,two;"}),
+      {"no begin marker", ScriptLines({"addini:c:\\cfg\\a.ini,one;"}), "[x]\r\n", "WORK/a.txt"},
+      {"no end marker", ScriptLines({"[userscript begin]", "addini:c:\\cfg\\a.ini,one;"}), "[x]\r\none\r\n", "WORK/a.txt"},
+      {"byte 26 inside", ScriptLines({"[userscript begin]", "addini:c:\\cfg\\a.ini,one;", "\x1a", "addini:c:\\cfg\\a.ini,two;"}),
        "[x]\r\none\r\n", "WORK/a.txt"},
   };
   for (const auto& c : cases) {
@@ -254,7 +254,7 @@ TEST(RunUserScript, SectionBoundsAndOrder) {
 TEST(RunUserScript, PendingReadFailureIsCorrupt) {
   UserScriptRun setup;
   setup.run->PendingIo.Record(platform::dos::kDiskReadError);
-  EXPECT_EQ(RunSection(setup, Script({"[userscript begin]", "[userscript end]"})), 4);
+  EXPECT_EQ(RunSection(setup, ScriptLines({"[userscript begin]", "[userscript end]"})), 4);
   EXPECT_EQ(installer_test::Message(setup.machine->Video()), "Log-file corrupt !");
 }
 

@@ -91,4 +91,38 @@ TEST(DosPath, UpperCaseOfCodePage437) {
   EXPECT_EQ(platform::DosUpper(others), others);
 }
 
+// The pieces every path is taken apart into, for the installer and the
+// package tool alike: each separator ends one, and a name is a piece that
+// is not empty, "." or "..".
+TEST(DosPath, PiecesBetweenSeparators) {
+  const struct {
+    const char* text;
+    const char* pieces;  // joined by |
+    const char* names;
+    bool refused;
+    const char* folder;
+    const char* last;
+  } cases[] = {
+      {"", "", "", false, "", ""},
+      {"a", "a", "a", false, "", "a"},
+      {"C:\\APP\\bin\\", "C:|APP|bin|", "C:|APP|bin", true, "C:\\APP\\bin", ""},
+      {"\\a/./..//b", "|a|.|..||b", "a|b", false, "\\a/./../", "b"},
+      {"x\\a*b\\y", "x|a*b|y", "x|a*b|y", true, "x\\a*b", "y"},
+      {"/top", "|top", "top", false, "", "top"},
+  };
+  for (const auto& c : cases) {
+    std::string pieces, names;
+    std::string_view piece;
+    platform::DosPathPieces all(c.text);
+    for (bool first = true; all.Next(piece); first = false) pieces += (first ? "" : "|") + std::string(piece);
+    platform::DosPathPieces named(c.text);
+    for (bool first = true; named.NextName(piece); first = false) names += (first ? "" : "|") + std::string(piece);
+    EXPECT_EQ(pieces, c.pieces) << c.text;
+    EXPECT_EQ(names, c.names) << c.text;
+    EXPECT_EQ(all.MetRefused(), c.refused) << c.text;
+    EXPECT_EQ(platform::FolderPart(c.text), c.folder) << c.text;
+    EXPECT_EQ(platform::LastPiece(c.text), c.last) << c.text;
+  }
+}
+
 }  // namespace

@@ -10,8 +10,8 @@
 
 #include "fuzz/check_property.h"
 #include "installer/run.h"
-#include "platform/machine.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_builder.h"
 #include "tests/vlpack/broken_packages.h"
 #include "vlpack/package_checks.h"
 
@@ -26,16 +26,10 @@ TEST_P(CheckAgainstTheInstaller, ReportsAnErrorThatStopsExactlyWhenTheRunFails) 
   TempDir package;
   if (!GetParam().script.empty()) package.Write("vlinstal.log", GetParam().script);
   package.Write("p.pak", GetParam().pack);
-  platform::DriveTable drives;
-  drives.folders[2] = package.Path();
-  const vlpack::Package dry = vlpack::ReadPackageOn(drives, package.Path(), "C:\\APP\r");
+  const vlpack::Package dry = vlpack::ReadPackage(package.Path(), "C:\\APP");
 
-  platform::MachineSetup setup;
-  setup.drives = drives;
-  setup.hostCwd = package.Path();
-  setup.input = platform::MemoryInput("C:\\APP\r");
   std::string error;
-  auto machine = platform::Machine::Start(std::move(setup), error);
+  auto machine = test_support::MachineBuilder(package.Path()).Keys("C:\\APP\r").Start(error);
   ASSERT_TRUE(machine) << error;
   vlfuzz::StopMessage stop;
   const int exitCode = RunInstaller(*machine, &stop);
