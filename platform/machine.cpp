@@ -122,18 +122,23 @@ void Machine::Finish() {
   signals_.reset();
 }
 
-void Machine::EndByBreak() {
+void Machine::EndByBreak(const std::function<void(std::string_view)>& write) {
   ClearBreak();
   FlushKeys();
-  for (std::uint8_t byte : {std::uint8_t{'^'}, std::uint8_t{'C'}, std::uint8_t{13}, std::uint8_t{10}})
-    TeletypeWrite(video_, byte);
-  EndProcess(255);
+  write("^C\r\n");
+  EndProcess(kBreakExitCode);
+}
+
+void Machine::EndConsoleByBreak() {
+  EndByBreak([this](std::string_view text) {
+    for (const char byte : text) TeletypeWrite(video_, static_cast<std::uint8_t>(byte));
+  });
 }
 
 void Machine::ConsoleWrite(const std::uint8_t* bytes, std::size_t count) {
   for (std::size_t i = 0; i < count; ++i) TeletypeWrite(video_, bytes[i]);
   Refresh();
-  if (BreakRequested()) EndByBreak();
+  if (BreakRequested()) EndConsoleByBreak();
 }
 
 std::size_t Machine::ConsoleRead(std::uint8_t* buffer, std::size_t capacity) {
@@ -144,7 +149,7 @@ std::size_t Machine::ConsoleRead(std::uint8_t* buffer, std::size_t capacity) {
     if (got > 0) return got;
     // Nothing: the end of the input, or a wait cut short by a signal.
     ServiceSignals();
-    if (keyboard_->BreakRequested() && !keyboard_->InputEnded()) EndByBreak();
+    if (keyboard_->BreakRequested() && !keyboard_->InputEnded()) EndConsoleByBreak();
     if (keyboard_->InputEnded()) return 0;
   }
 }

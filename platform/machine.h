@@ -4,9 +4,12 @@
 // share nothing, so tests can drive whole runs side by side in one process.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
+#include "platform/break_exit_code.h"
 #include "platform/colours.h"
 #include "platform/dos_fs.h"
 #include "platform/drive_table.h"
@@ -72,6 +75,11 @@ class Machine final : public ConsoleDevice {
 
   // Ends the run with an exit code (throws ProcessEnd).
   [[noreturn]] void EndProcess(int exitCode);
+  // Ctrl-Break's end, wherever the run meets it: the request cleared, the
+  // keyboard emptied, "^C" and a line end written at the cursor by `write`
+  // (the console's teletype, or the program's own cursor writing in its
+  // colour), and the run ended with kBreakExitCode.
+  [[noreturn]] void EndByBreak(const std::function<void(std::string_view)>& write);
   // At the very end, after ProcessEnd was caught: the last picture shown and
   // the terminal restored (cursor below the picture), or the final screen
   // written as text.
@@ -89,7 +97,8 @@ class Machine final : public ConsoleDevice {
   // after a stop, or a deadly signal (restore, then end by it).
   void ServiceSignals();
   void Flush();
-  [[noreturn]] void EndByBreak();
+  // Ctrl-Break met by a CON read or write: "^C" as the console writes it.
+  [[noreturn]] void EndConsoleByBreak();
 
   std::unique_ptr<DosFs> fs_;
   VideoMemory video_;

@@ -7,10 +7,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <string_view>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
 #include "platform/signal_actions.h"
+#include "platform/video_memory.h"
 
 namespace platform {
 
@@ -69,9 +71,30 @@ int gOutFd = -1;
 // start side by side on threads of one process.
 std::atomic<bool> gInstalled{false};
 
-// Colours reset, cursor shown, on the line below the picture, the rest of
-// the screen cleared.
-constexpr char kRestoreBytes[] = "\x1b[0m\x1b[?25h\x1b[25;1H\r\n\x1b[J";
+// Fixed bytes that a handler can write as they stand.
+struct FixedBytes {
+  char text[32]{};
+  std::size_t size = 0;
+  constexpr void Add(std::string_view part) {
+    for (const char c : part) text[size++] = c;
+  }
+  constexpr void AddNumber(int number) {
+    if (number >= 10) AddNumber(number / 10);
+    text[size++] = static_cast<char>('0' + number % 10);
+  }
+};
+
+// Colours reset, cursor shown, on the line below the picture (its last row,
+// then a line end, which on a terminal no taller scrolls), the rest of the
+// screen cleared.
+constexpr FixedBytes RestoreSequence() {
+  FixedBytes bytes;
+  bytes.Add("\x1b[0m\x1b[?25h\x1b[");
+  bytes.AddNumber(kRows);
+  bytes.Add(";1H\r\n\x1b[J");
+  return bytes;
+}
+constexpr FixedBytes kRestoreBytes = RestoreSequence();
 
 constexpr int kDeadly[] = {SIGTERM, SIGHUP, SIGQUIT};
 constexpr int kCrashes[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
@@ -86,7 +109,7 @@ bool IsIn(int sig, const int* begin, const int* end) { return std::find(begin, e
 void RestoreNow() {
   if (gTtyFd >= 0) tcsetattr(gTtyFd, TCSANOW, &gSaved);
   if (gOutFd >= 0) {
-    ssize_t ignored = write(gOutFd, kRestoreBytes, sizeof kRestoreBytes - 1);
+    ssize_t ignored = write(gOutFd, kRestoreBytes.text, kRestoreBytes.size);
     (void)ignored;
   }
 }
@@ -106,8 +129,7 @@ void OnDeadly(int sig) {
     return;
   }
   RestoreNow();
-  signal(sig, SIG_DFL);
-  raise(sig);
+  RaiseWithDefaultAction(sig);
 }
 
 // A crash: the terminal restored, then the signal's own end (a core dump
