@@ -1,16 +1,19 @@
 #include "platform/display.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <ctime>
 #include <unistd.h>
 
-#include "platform/terminal.h"
 #include "platform/text_dump.h"
 
 namespace platform {
 namespace {
 
 constexpr std::int64_t kFrameMs = 16;
+// A terminal that takes nothing is asked again after a frame's time, then
+// ever less often, up to this many frames apart.
+constexpr int kMostStallFrames = 16;
 
 // The coarse clock costs next to nothing, so a refresh after every cell
 // write stays cheap; its few milliseconds of grain are fine for a frame pace.
@@ -20,11 +23,28 @@ std::int64_t NowMs() {
   return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
+// All of it to a pipe or a file; an interruption goes on with the rest, and
+// a failure (a reader that has gone) ends the output, not the run.
+void WriteAll(int fd, const std::string& bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t wrote = write(fd, bytes.data() + done, bytes.size() - done);
+    if (wrote > 0) {
+      done += static_cast<std::size_t>(wrote);
+    } else if (wrote < 0 && errno == EINTR) {
+      continue;
+    } else {
+      return;
+    }
+  }
+}
+
 }  // namespace
 
-Display::Display(int fd, bool terminal, Colours colours, int textFd)
-    : fd_(fd), terminal_(terminal), textFd_(textFd), presenter_(colours) {
-  if (terminal_) Repaint();
+Display::Display(int fd, bool terminal, Colours colours, int textFd) : textFd_(textFd), presenter_(colours) {
+  if (!terminal) return;
+  out_ = std::make_unique<TerminalOutput>(fd);
+  Repaint();
 }
 
 std::unique_ptr<Display> Display::OnTerminal(int fd, Colours colours, int textFd) {
@@ -36,45 +56,68 @@ std::unique_ptr<Display> Display::AsText(int fd) {
 }
 
 void Display::Refresh(const VideoMemory& video) {
-  if (!terminal_ || finished_) return;
+  if (!out_ || finished_) return;
   if (NowMs() - lastFrameMs_ < kFrameMs) return;
   Flush(video);
 }
 
 void Display::Flush(const VideoMemory& video) {
-  if (!terminal_ || finished_) return;
+  if (!out_ || finished_) return;
+  SendSome();
+  if (Sending()) return;
   lastFrameMs_ = NowMs();
-  Send(fd_, presenter_.Frame(video));
+  queue_ = presenter_.Frame(video);
+  sent_ = 0;
+  SendSome();
 }
 
 void Display::Repaint() {
-  if (!terminal_) return;
+  if (!out_) return;
   int columns = kColumns;
   int rows = kRows;
-  WindowSize(fd_, columns, rows);
+  WindowSize(out_->Fd(), columns, rows);
   presenter_.SetSize(columns, rows);
+}
+
+int Display::WaitLimitMs() const {
+  if (!Sending()) return -1;
+  return static_cast<int>(kFrameMs) * std::min(1 << std::min(stalls_, 4), kMostStallFrames);
 }
 
 void Display::Finish(const VideoMemory& video) {
   if (finished_) return;
-  if (terminal_) Send(fd_, presenter_.Frame(video) + presenter_.Leave());
-  if (textFd_ >= 0) Send(textFd_, TextDump(video));
   finished_ = true;
+  if (!out_) return;
+  // On top of what the terminal has not taken yet: the presenter counts
+  // that as shown already.
+  queue_ += presenter_.Frame(video) + presenter_.Leave();
+  SendSome();
 }
 
-// One write per frame; a short write or an interruption goes on with the rest.
-void Display::Send(int fd, const std::string& bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t wrote = write(fd, bytes.data() + done, bytes.size() - done);
-    if (wrote > 0) {
-      done += static_cast<std::size_t>(wrote);
-    } else if (wrote < 0 && errno == EINTR) {
-      continue;
-    } else {
-      return;  // the output is gone: nothing more can be shown
-    }
+void Display::WriteText(const VideoMemory& video) {
+  if (textWritten_) return;
+  textWritten_ = true;
+  if (textFd_ >= 0) WriteAll(textFd_, TextDump(video));
+}
+
+void Display::SendSome() {
+  if (!Sending()) return;
+  const std::size_t took = out_->Write(std::string_view(queue_).substr(sent_));
+  sent_ += took;
+  stalls_ = took == 0 ? stalls_ + 1 : 0;
+  if (out_->Gone() || !Sending()) {
+    // All sent, or the terminal is gone and nothing more can be shown.
+    queue_.clear();
+    sent_ = 0;
+    stalls_ = 0;
   }
+}
+
+void Display::SendWaiting(int timeoutMs) {
+  SendSome();
+  if (!Sending()) return;
+  out_->WaitWritable(timeoutMs, wakeFd_);
+  SendSome();
 }
 
 }  // namespace platform

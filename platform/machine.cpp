@@ -1,6 +1,7 @@
 #include "platform/machine.h"
 
 #include "platform/display.h"
+#include "platform/signal_watch.h"
 #include "platform/teletype.h"
 #include "platform/terminal.h"
 
@@ -12,6 +13,9 @@ namespace {
 // own as well, so a signal that slips in just before it is not left waiting.
 constexpr int kPollWaitMs = 10;
 constexpr int kKeyWaitMs = 500;
+// How long the last picture may still take to reach the terminal once an
+// end by a signal is pending.
+constexpr std::int64_t kEndGraceMs = 500;
 
 }  // namespace
 
@@ -33,18 +37,20 @@ std::unique_ptr<Machine> Machine::Start(MachineSetup setup, std::string& error) 
 
   const bool inputIsTerminal = machine->input_->IsTerminal() && setup.inputFd >= 0;
   const int ttyFd = inputIsTerminal ? setup.inputFd : (setup.outputIsTerminal ? setup.outputFd : -1);
-  if (ttyFd >= 0) {
-    machine->terminal_ = std::make_unique<Terminal>(ttyFd);
-    machine->terminal_->EnterRaw();
-  }
+  if (ttyFd >= 0) machine->terminal_ = std::make_unique<Terminal>(ttyFd);
   if (setup.outputFd >= 0) {
     machine->display_ = setup.outputIsTerminal ? Display::OnTerminal(setup.outputFd, setup.colours, setup.textFd)
                                                : Display::AsText(setup.outputFd);
   }
+  // The handlers go in before raw mode, so that no end finds it on and
+  // unwatched.
   if (ttyFd >= 0 || setup.outputFd >= 0) {
-    machine->signals_ = std::make_unique<SignalWatch>(machine->terminal_.get(),
-                                                      setup.outputIsTerminal ? setup.outputFd : -1);
+    machine->signals_ =
+        std::make_unique<SignalWatch>(machine->terminal_.get(), machine->display_ ? machine->display_->RestoreFd() : -1);
+    machine->input_->WakeOn(machine->signals_->WakeFd());
+    if (machine->display_) machine->display_->WakeOn(machine->signals_->WakeFd());
   }
+  if (machine->terminal_) machine->terminal_->EnterRaw();
   return machine;
 }
 
@@ -55,8 +61,8 @@ void Machine::ServiceSignals() {
   if (seen.continued && terminal_) terminal_->EnterRaw();
   if ((seen.continued || seen.resized) && display_) display_->Repaint();
   if (seen.terminate != 0) {
+    endBy_ = seen.terminate;
     Finish();
-    SignalWatch::EndBySignal(seen.terminate);
   }
 }
 
@@ -117,9 +123,36 @@ void Machine::EndProcess(int exitCode) { throw ProcessEnd{exitCode}; }
 void Machine::Finish() {
   if (finished_) return;
   finished_ = true;
-  if (display_) display_->Finish(video_);
+  if (display_) {
+    display_->Finish(video_);
+    SendRest();
+  }
   if (terminal_) terminal_->Restore();
+  if (display_) display_->WriteText(video_);
+  if (signals_) {
+    const SignalsSeen seen = signals_->Take();
+    if (endBy_ == 0) endBy_ = seen.terminate;
+  }
   signals_.reset();
+  if (endBy_ != 0) SignalWatch::EndBySignal(endBy_);
+}
+
+void Machine::SendRest() {
+  std::int64_t deadline = -1;
+  while (display_->Sending()) {
+    if (signals_ && signals_->AnythingArrived()) {
+      const int sig = signals_->Take().terminate;  // which also empties the wake pipe
+      if (endBy_ == 0) endBy_ = sig;
+    }
+    int wait = -1;
+    if (endBy_ != 0) {
+      const std::int64_t now = Keyboard::SteadyMs();
+      if (deadline < 0) deadline = now + kEndGraceMs;
+      if (now >= deadline) return;
+      wait = static_cast<int>(deadline - now);
+    }
+    display_->SendWaiting(wait);
+  }
 }
 
 void Machine::EndByBreak(const std::function<void(std::string_view)>& write) {

@@ -81,8 +81,9 @@ class Machine final : public ConsoleDevice {
   // colour), and the run ended with kBreakExitCode.
   [[noreturn]] void EndByBreak(const std::function<void(std::string_view)>& write);
   // At the very end, after ProcessEnd was caught: the last picture shown and
-  // the terminal restored (cursor below the picture), or the final screen
-  // written as text.
+  // the terminal restored (cursor below the picture), then the final screen
+  // written as text where it goes. An end by a signal that came meanwhile
+  // (or that called it) then ends the process by that signal.
   void Finish();
 
   // ConsoleDevice: CON and the empty file name.
@@ -97,6 +98,9 @@ class Machine final : public ConsoleDevice {
   // after a stop, or a deadly signal (restore, then end by it).
   void ServiceSignals();
   void Flush();
+  // What the display still holds for the terminal, waited for: as long as
+  // it takes, but only a short while once an end by a signal is pending.
+  void SendRest();
   // Ctrl-Break met by a CON read or write: "^C" as the console writes it.
   [[noreturn]] void EndConsoleByBreak();
 
@@ -109,6 +113,7 @@ class Machine final : public ConsoleDevice {
   std::unique_ptr<SignalWatch> signals_;
   bool endOfInputBroke_ = false;  // KeyWaiting turned the end of input into a break
   bool finished_ = false;
+  int endBy_ = 0;  // the signal the run ends by, once one came
 };
 
 }  // namespace platform

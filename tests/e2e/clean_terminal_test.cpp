@@ -119,7 +119,7 @@ TEST(CleanTerminal, NoColorDrawsTheGlyphsWithoutColoursAndAnEmptyOneKeepsThem) {
 // drawn there as well, and the final screen still goes down the pipe.
 TEST(CleanTerminal, WithOutputPipedThePictureIsOnTheTerminalAndTheTextInThePipe) {
   E2E_REQUIRE_TMUX();
-  InstallerPane pane({.before = "seq 1 50", .outputPiped = true});
+  InstallerPane pane({.before = "seq 1 50", .pipedInto = "cat > \"$T/stdout\""});
   ASSERT_TRUE(pane.StartAndGo()) << pane.Tmux().Error();
   std::string differences;
   ASSERT_TRUE(pane.WaitForPicture(InputBox("", 80, 30), differences)) << differences;

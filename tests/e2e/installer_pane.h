@@ -57,7 +57,9 @@ struct PaneOptions {
   std::string arguments{};  // appended to the command line as they stand
   std::string environment{};  // for env before the program: "TERM=dumb", "-u TERM"
   std::string before{};       // a shell command whose output is on the terminal when the installer starts
-  bool outputPiped = false;   // standard output through a pipe into the file "stdout"
+  // Standard output through a pipe into this shell command ("$T" is the
+  // test's folder); empty: standard output is the terminal.
+  std::string pipedInto{};
 };
 
 class InstallerPane {
@@ -156,9 +158,9 @@ class InstallerPane {
         << "printf '\\033[H\\033[2J'; seq 1 40\n"  // the shell's text while stopped: gone after fg
         << "while [ ! -e \"$T/fg\" ]; do sleep 0.02; done\n"
         << "fg > /dev/null\n";
-    } else if (options_.outputPiped) {
+    } else if (!options_.pipedInto.empty()) {
       // The program's exit code, not the pipe's.
-      s << "{ " << program << " 2> \"$T/stderr\"; echo $? > \"$T/piped.rc\"; } | cat > \"$T/stdout\"\n"
+      s << "{ " << program << " 2> \"$T/stderr\"; echo $? > \"$T/piped.rc\"; } | " << options_.pipedInto << "\n"
         << "(exit $(cat \"$T/piped.rc\"))\n";
     } else {
       // The shell's own "Terminated" goes with the program's standard error

@@ -19,6 +19,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/signal_watch.h"
 #include "platform/terminal.h"
 
 namespace {
@@ -113,8 +114,10 @@ TEST(CrashRestore, AbortRestoresTheTerminalToo) {
 }
 
 // The restore's write waits on a terminal that reads nothing (its buffer is
-// full); a second deadly signal then ends the process at once, by the first
-// crash's signal, instead of starting the restore over and waiting again.
+// full; a run's own description of it never blocks, but one that could not
+// be opened anew does); a second deadly signal then ends the process at
+// once, by the first crash's signal, instead of starting the restore over
+// and waiting again.
 TEST(CrashRestore, ASecondDeadlySignalDuringTheRestoreEndsTheProcess) {
   for (const int second : {SIGSEGV, SIGTERM}) {
     Pty pty;
