@@ -8,11 +8,6 @@
 namespace platform {
 namespace {
 
-// KeyWaiting is polled in loops: a short wait there keeps them off the CPU
-// without making them slow. A wait for a keystroke wakes now and then on its
-// own as well, so a signal that slips in just before it is not left waiting.
-constexpr int kPollWaitMs = 10;
-constexpr int kKeyWaitMs = 500;
 // How long the last picture may still take to reach the terminal once an
 // end by a signal is pending.
 constexpr std::int64_t kEndGraceMs = 500;
@@ -67,6 +62,7 @@ void Machine::ServiceSignals() {
 }
 
 void Machine::Refresh() {
+  lookedInVain_ = false;
   ServiceSignals();
   if (display_) display_->Refresh(video_);
 }
@@ -78,9 +74,15 @@ void Machine::Flush() {
   if (display_) display_->Flush(video_);
 }
 
+int Machine::WaitLimitMs() const { return display_ ? display_->WaitLimitMs() : -1; }
+
 bool Machine::KeyWaiting() {
   Flush();
-  keyboard_->Pump(keyboard_->Waiting() ? 0 : kPollWaitMs);
+  // The first look after anything else comes back at once. A loop that goes
+  // on polling learns nothing new before a byte, a signal, a lone ESC's end
+  // or a frame that is due: its next look waits until one of them, and the
+  // loop costs nothing meanwhile.
+  keyboard_->Pump(keyboard_->Waiting() || !lookedInVain_ ? 0 : WaitLimitMs());
   ServiceSignals();
   // The end of piped input while keys are polled is a Ctrl-Break, once: the
   // (0, 0) it leaves is what a polling loop then sees.
@@ -88,10 +90,12 @@ bool Machine::KeyWaiting() {
     endOfInputBroke_ = true;
     keyboard_->RequestBreak();
   }
-  return keyboard_->Waiting();
+  lookedInVain_ = !keyboard_->Waiting();
+  return !lookedInVain_;
 }
 
 KeyStroke Machine::ReadKeyStroke() {
+  lookedInVain_ = false;
   for (;;) {
     Flush();
     if (keyboard_->Waiting()) return keyboard_->Take();
@@ -100,7 +104,7 @@ KeyStroke Machine::ReadKeyStroke() {
       keyboard_->RequestBreak();
       continue;
     }
-    keyboard_->Pump(kKeyWaitMs);
+    keyboard_->Pump(WaitLimitMs());
   }
 }
 

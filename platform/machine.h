@@ -61,8 +61,11 @@ class Machine final : public ConsoleDevice {
   void Refresh();
   void Beep() { ++video_.beeps; }
 
-  // The keyboard as the BIOS offers it. KeyWaiting takes in pending input and
-  // never blocks for long nor spins the CPU; ReadKeyStroke waits (showing the
+  // The keyboard as the BIOS offers it. KeyWaiting shows the picture and
+  // takes in pending input; called again with nothing done in between (a
+  // loop that polls it), it waits until something can have changed (a byte,
+  // a signal, a lone ESC's end, a frame that is due), so that such a loop
+  // never spins the CPU. ReadKeyStroke waits for a keystroke (showing the
   // picture first). At the end of piped input a wait is a Ctrl-Break.
   bool KeyWaiting();
   KeyStroke ReadKeyStroke();
@@ -98,6 +101,8 @@ class Machine final : public ConsoleDevice {
   // after a stop, or a deadly signal (restore, then end by it).
   void ServiceSignals();
   void Flush();
+  // How long a wait for input may last before the display needs the run.
+  int WaitLimitMs() const;
   // What the display still holds for the terminal, waited for: as long as
   // it takes, but only a short while once an end by a signal is pending.
   void SendRest();
@@ -112,6 +117,7 @@ class Machine final : public ConsoleDevice {
   std::unique_ptr<Terminal> terminal_;
   std::unique_ptr<SignalWatch> signals_;
   bool endOfInputBroke_ = false;  // KeyWaiting turned the end of input into a break
+  bool lookedInVain_ = false;     // the last call was a KeyWaiting that found no key
   bool finished_ = false;
   int endBy_ = 0;  // the signal the run ends by, once one came
 };
