@@ -12,8 +12,8 @@ namespace {
 
 constexpr std::int64_t kFrameMs = 16;
 // A terminal that takes nothing is asked again after a frame's time, then
-// ever less often, up to this many frames apart.
-constexpr int kMostStallFrames = 16;
+// after twice as long each time, up to 2^4 frames apart.
+constexpr int kMostStallDoublings = 4;
 
 // The coarse clock costs next to nothing, so a refresh after every cell
 // write stays cheap; its few milliseconds of grain are fine for a frame pace.
@@ -66,7 +66,7 @@ void Display::Flush(const VideoMemory& video) {
   SendSome();
   if (Sending()) return;
   lastFrameMs_ = NowMs();
-  queue_ = presenter_.Frame(video);
+  queue_ = presenter_.Frame(video, lastFrameMs_);
   sent_ = 0;
   SendSome();
 }
@@ -76,12 +76,16 @@ void Display::Repaint() {
   int columns = kColumns;
   int rows = kRows;
   WindowSize(out_->Fd(), columns, rows);
-  presenter_.SetSize(columns, rows);
+  presenter_.SetSize(columns, rows, NowMs());
 }
 
 int Display::WaitLimitMs() const {
-  if (!Sending()) return -1;
-  return static_cast<int>(kFrameMs) * std::min(1 << std::min(stalls_, 4), kMostStallFrames);
+  // Bytes the terminal has not taken are offered again after a frame's
+  // time, then ever less often while it takes nothing.
+  std::int64_t limit = Sending() ? kFrameMs << std::min(stalls_, kMostStallDoublings) : -1;
+  const std::int64_t notice = out_ ? presenter_.NoticeLeftMs(NowMs()) : -1;
+  if (notice >= 0 && (limit < 0 || notice < limit)) limit = notice;
+  return static_cast<int>(limit);
 }
 
 void Display::Finish(const VideoMemory& video) {
@@ -90,7 +94,8 @@ void Display::Finish(const VideoMemory& video) {
   if (!out_) return;
   // On top of what the terminal has not taken yet: the presenter counts
   // that as shown already.
-  queue_ += presenter_.Frame(video) + presenter_.Leave();
+  presenter_.EndNotice();
+  queue_ += presenter_.Frame(video, NowMs()) + presenter_.Leave();
   SendSome();
 }
 

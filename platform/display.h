@@ -38,7 +38,8 @@ class Display {
   // again and the next frame paints everything.
   void Repaint();
   // How long a wait for input may last before the display needs the run
-  // again (bytes the terminal has not taken yet); -1: no limit.
+  // again (bytes the terminal has not taken yet, the size notice's row due
+  // back); -1: no limit.
   int WaitLimitMs() const;
 
   // The last picture and the terminal left as a shell expects it, on their

@@ -32,15 +32,19 @@ void ExpectPromptAloneBelowThePicture(InstallerPane& pane, int rows) {
 TEST(CleanTerminal, StaleTextGoesAndANoticeSaysTheSizeOnATooSmallTerminal) {
   E2E_REQUIRE_TMUX();
   InstallerPane pane({.rows = 30, .before = "seq 1 200"});
-  ASSERT_TRUE(pane.StartAndGo()) << pane.Tmux().Error();
+  ASSERT_TRUE(pane.Start()) << pane.Tmux().Error();
+  pane.LogOutput();
+  pane.Go();
   std::string differences;
   // Every cell is compared: the shell's lines are gone beside and under it.
   ASSERT_TRUE(pane.WaitForPicture(InputBox("", 80, 30), differences)) << differences;
 
   pane.Tmux().Resize(100, 40);  // tmux brings lines of its history back into view
   EXPECT_TRUE(pane.WaitForPicture(InputBox("", 100, 40), differences)) << differences;
+  // The notice stands a few seconds, then its row is the picture's again.
   pane.Tmux().Resize(70, 20);
-  EXPECT_TRUE(pane.WaitForPicture(TooSmall(InputBox(""), 70, 20), differences)) << differences;
+  EXPECT_TRUE(pane.WaitForOutput(SizeNotice(70, 20))) << pane.Output();
+  EXPECT_TRUE(pane.WaitForPicture(Clipped(InputBox(""), 70, 20), differences)) << differences;
   pane.Tmux().Resize(80, 30);
   EXPECT_TRUE(pane.WaitForPicture(InputBox("", 80, 30), differences)) << differences;  // the notice is gone
 

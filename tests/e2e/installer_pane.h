@@ -79,6 +79,15 @@ class InstallerPane {
     return tmux_.Start("sh " + Quoted(dir_ / "run.sh"));
   }
   void Go() { dir_.Write("go", ""); }
+  // Between Start() and Go(): everything the pane's program sends goes into
+  // the file "output.log" as well.
+  void LogOutput() { tmux_.Tmux({"pipe-pane", "-O", "-t", "e2e", "cat > " + Quoted(dir_ / "output.log")}); }
+  std::string Output() const { return dir_.Read("output.log"); }
+  // Waits until the program has sent a text (a notice that stands only a
+  // while is seen there however late a capture comes).
+  bool WaitForOutput(const std::string& text) {
+    return test_support::WaitUntil([&] { return Output().find(text) != std::string::npos; });
+  }
   bool StartAndGo() {
     if (!Start()) return false;
     Go();
