@@ -5,6 +5,7 @@
 #include <ctime>
 #include <unistd.h>
 
+#include "platform/cp437.h"
 #include "platform/text_dump.h"
 
 namespace platform {
@@ -41,30 +42,26 @@ void WriteAll(int fd, const std::string& bytes) {
 
 }  // namespace
 
-Display::Display(int fd, bool terminal, Colours colours, int textFd) : textFd_(textFd), presenter_(colours) {
-  if (!terminal) return;
+Display::Display(OutputForm form, int fd, Colours colours, int textFd)
+    : form_(form), textFd_(form == OutputForm::kText ? fd : textFd), presenter_(colours) {
+  if (form_ == OutputForm::kText) return;
   out_ = std::make_unique<TerminalOutput>(fd);
   Repaint();
 }
 
-std::unique_ptr<Display> Display::OnTerminal(int fd, Colours colours, int textFd) {
-  return std::unique_ptr<Display>(new Display(fd, true, colours, textFd));
-}
-
-std::unique_ptr<Display> Display::AsText(int fd) {
-  return std::unique_ptr<Display>(new Display(fd, false, Colours::kSixteen, fd));
+std::unique_ptr<Display> Display::For(OutputForm form, int fd, Colours colours, int textFd) {
+  return std::unique_ptr<Display>(new Display(form, fd, colours, textFd));
 }
 
 void Display::Refresh(const VideoMemory& video) {
-  if (!out_ || finished_) return;
+  if (form_ != OutputForm::kPicture || finished_) return;
   if (NowMs() - lastFrameMs_ < kFrameMs) return;
   Flush(video);
 }
 
 void Display::Flush(const VideoMemory& video) {
-  if (!out_ || finished_) return;
   SendSome();
-  if (Sending()) return;
+  if (form_ != OutputForm::kPicture || finished_ || Sending()) return;
   lastFrameMs_ = NowMs();
   queue_ = presenter_.Frame(video, lastFrameMs_);
   sent_ = 0;
@@ -72,7 +69,7 @@ void Display::Flush(const VideoMemory& video) {
 }
 
 void Display::Repaint() {
-  if (!out_) return;
+  if (form_ != OutputForm::kPicture) return;
   int columns = kColumns;
   int rows = kRows;
   WindowSize(out_->Fd(), columns, rows);
@@ -83,15 +80,22 @@ int Display::WaitLimitMs() const {
   // Bytes the terminal has not taken are offered again after a frame's
   // time, then ever less often while it takes nothing.
   std::int64_t limit = Sending() ? kFrameMs << std::min(stalls_, kMostStallDoublings) : -1;
-  const std::int64_t notice = out_ ? presenter_.NoticeLeftMs(NowMs()) : -1;
+  const std::int64_t notice = form_ == OutputForm::kPicture ? presenter_.NoticeLeftMs(NowMs()) : -1;
   if (notice >= 0 && (limit < 0 || notice < limit)) limit = notice;
   return static_cast<int>(limit);
+}
+
+void Display::ShowLine(std::string_view text) {
+  if (form_ != OutputForm::kLines || finished_) return;
+  for (const char byte : text) AppendUtf8(queue_, byte == 0 ? U' ' : Cp437ToUnicode(static_cast<std::uint8_t>(byte)));
+  queue_ += '\n';
+  SendSome();
 }
 
 void Display::Finish(const VideoMemory& video) {
   if (finished_) return;
   finished_ = true;
-  if (!out_) return;
+  if (form_ != OutputForm::kPicture) return;
   // On top of what the terminal has not taken yet: the presenter counts
   // that as shown already.
   presenter_.EndNotice();
@@ -102,7 +106,12 @@ void Display::Finish(const VideoMemory& video) {
 void Display::WriteText(const VideoMemory& video) {
   if (textWritten_) return;
   textWritten_ = true;
-  if (textFd_ >= 0) WriteAll(textFd_, TextDump(video));
+  if (form_ == OutputForm::kLines) {
+    queue_ += TextDump(video);  // after the lines, on the same terminal
+    SendSome();
+  } else if (textFd_ >= 0) {
+    WriteAll(textFd_, TextDump(video));
+  }
 }
 
 void Display::SendSome() {

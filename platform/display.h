@@ -1,16 +1,20 @@
 #pragma once
 // Where the picture goes: a terminal, drawn while the run goes on at a pace
-// of at most about 60 frames a second, or (for output that is not a terminal)
-// nothing until the end, when the final screen is written as text. A picture
-// drawn on the controlling terminal may also leave its final screen as text
-// on standard output, when that is a pipe or a file. What goes to a terminal
-// never waits on it: a frame the terminal has not taken yet is sent on at
-// the next refresh or wait, and a new frame is made only once it has gone.
+// of at most about 60 frames a second; a terminal that cannot draw, which
+// gets the run's plain lines as they come; or (for output that is not a
+// terminal) nothing until the end. The last two end with the final screen as
+// text, and a picture drawn on the controlling terminal may also leave its
+// final screen as text on standard output, when that is a pipe or a file.
+// What goes to a terminal never waits on it: bytes the terminal has not
+// taken yet are sent on at the next refresh or wait, and a new frame is made
+// only once the last one has gone.
 
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
+#include "platform/output_form.h"
 #include "platform/presenter.h"
 #include "platform/terminal.h"
 #include "platform/video_memory.h"
@@ -19,16 +23,16 @@ namespace platform {
 
 class Display {
  public:
-  // textFd: where the final screen also goes as text (-1: nowhere).
-  static std::unique_ptr<Display> OnTerminal(int fd, Colours colours, int textFd = -1);
-  static std::unique_ptr<Display> AsText(int fd);
+  // The display for output on fd in that form. textFd: where the final
+  // screen of a picture also goes as text (-1: nowhere).
+  static std::unique_ptr<Display> For(OutputForm form, int fd, Colours colours, int textFd);
 
   // A descriptor whose becoming readable ends a wait for the terminal early
   // (a signal came); -1: none.
   void WakeOn(int fd) { wakeFd_ = fd; }
   // Where a signal handler's fixed restore bytes go: the terminal's own
   // description that never blocks; -1 when the picture is not drawn.
-  int RestoreFd() const { return out_ ? out_->Fd() : -1; }
+  int RestoreFd() const { return form_ == OutputForm::kPicture ? out_->Fd() : -1; }
 
   // Shows what changed when the last frame is at least a frame's time ago.
   void Refresh(const VideoMemory& video);
@@ -37,6 +41,9 @@ class Display {
   // The window changed or the terminal was given back: its size is read
   // again and the next frame paints everything.
   void Repaint();
+  // A line of the run (CP437 text) on a terminal that cannot draw; nothing
+  // in the other forms.
+  void ShowLine(std::string_view text);
   // How long a wait for input may last before the display needs the run
   // again (bytes the terminal has not taken yet, the size notice's row due
   // back); -1: no limit.
@@ -56,11 +63,12 @@ class Display {
   void SendWaiting(int timeoutMs);
 
  private:
-  Display(int fd, bool terminal, Colours colours, int textFd);
+  Display(OutputForm form, int fd, Colours colours, int textFd);
   // Sends what the terminal takes now.
   void SendSome();
 
-  std::unique_ptr<TerminalOutput> out_;  // the terminal, when the picture is drawn
+  OutputForm form_;
+  std::unique_ptr<TerminalOutput> out_;  // the terminal, in the forms that have one
   int textFd_;
   Presenter presenter_;
   std::string queue_;   // bytes for the terminal; the first sent_ of them have gone

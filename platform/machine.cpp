@@ -31,12 +31,10 @@ std::unique_ptr<Machine> Machine::Start(MachineSetup setup, std::string& error) 
   machine->keyboard_ = std::make_unique<Keyboard>(*machine->input_);
 
   const bool inputIsTerminal = machine->input_->IsTerminal() && setup.inputFd >= 0;
-  const int ttyFd = inputIsTerminal ? setup.inputFd : (setup.outputIsTerminal ? setup.outputFd : -1);
+  const bool drawn = setup.outputForm == OutputForm::kPicture;
+  const int ttyFd = inputIsTerminal ? setup.inputFd : (drawn ? setup.outputFd : -1);
   if (ttyFd >= 0) machine->terminal_ = std::make_unique<Terminal>(ttyFd);
-  if (setup.outputFd >= 0) {
-    machine->display_ = setup.outputIsTerminal ? Display::OnTerminal(setup.outputFd, setup.colours, setup.textFd)
-                                               : Display::AsText(setup.outputFd);
-  }
+  if (setup.outputFd >= 0) machine->display_ = Display::For(setup.outputForm, setup.outputFd, setup.colours, setup.textFd);
   // The handlers go in before raw mode, so that no end finds it on and
   // unwatched.
   if (ttyFd >= 0 || setup.outputFd >= 0) {
@@ -68,6 +66,10 @@ void Machine::Refresh() {
 }
 
 void Machine::ServeWhileBusy() { Refresh(); }
+
+void Machine::ShowLine(std::string_view text) {
+  if (display_) display_->ShowLine(text);
+}
 
 void Machine::Flush() {
   ServiceSignals();
@@ -132,7 +134,10 @@ void Machine::Finish() {
     SendRest();
   }
   if (terminal_) terminal_->Restore();
-  if (display_) display_->WriteText(video_);
+  if (display_) {
+    display_->WriteText(video_);
+    SendRest();
+  }
   if (signals_) {
     const SignalsSeen seen = signals_->Take();
     if (endBy_ == 0) endBy_ = seen.terminate;

@@ -16,6 +16,7 @@
 #include "platform/input_source.h"
 #include "platform/keyboard.h"
 #include "platform/keystroke.h"
+#include "platform/output_form.h"
 #include "platform/video_memory.h"
 
 namespace platform {
@@ -35,10 +36,10 @@ struct MachineSetup {
   std::string hostCwd;                  // the process's current directory, as a host path
   std::unique_ptr<InputSource> input;   // the keys
   int inputFd = -1;                     // their descriptor: put in raw mode when input is a terminal
-  // Where the picture goes: a terminal (drawn while running), a file or pipe
-  // (the final screen as text at exit), or -1 for nowhere (tests).
+  // Where the picture goes, in the form outputForm says, or -1 for nowhere
+  // (tests).
   int outputFd = -1;
-  bool outputIsTerminal = false;
+  OutputForm outputForm = OutputForm::kText;
   Colours colours = Colours::kSixteen;  // COLORTERM and NO_COLOR say which
   // Where the final screen also goes as text, when the picture is drawn on
   // the controlling terminal while standard output is a pipe or a file.
@@ -60,6 +61,9 @@ class Machine final : public ConsoleDevice {
   // enough to call after every write.
   void Refresh();
   void Beep() { ++video_.beeps; }
+  // One line of the run as plain lines (CP437 text), on a terminal that
+  // cannot draw; nowhere else.
+  void ShowLine(std::string_view text);
 
   // The keyboard as the BIOS offers it. KeyWaiting shows the picture and
   // takes in pending input; called again with nothing done in between (a

@@ -26,7 +26,7 @@ void DrawBanner(TextScreen& screen) {
 void DrawFrame(TextScreen& screen) {
   common::ShortText heading = common::ShortText::Repeat(glyph::kVertical, 1);
   heading.Append(common::ShortText::Repeat(' ', 22).View());
-  heading.Append("Installation of");
+  heading.Append(kTitleHeading);
   heading.Append(common::ShortText::Repeat(' ', 23).View());
   heading.Append(glyph::kVertical);
   ShadowedBox box{10, 3, {FrameTop(60), heading, FrameSide(60), FrameSide(60), FrameBottom(60)}};
