@@ -48,10 +48,23 @@ unsigned Luma(int pc) {
   return 299 * ((rgb >> 16) & 0xFF) + 587 * ((rgb >> 8) & 0xFF) + 114 * (rgb & 0xFF);
 }
 
-// Without colours a cell is shown in reverse video where its background is
-// the brighter colour, so that a bar, a box or a field on a light ground
-// still stands out.
-bool Reversed(std::uint8_t attribute) { return Luma((attribute >> 4) & 0x07) > Luma(attribute & 0x0F); }
+// The glyphs that show both of a cell's colours as a texture: the shades,
+// the full block and the half blocks.
+bool IsTexture(std::uint8_t character) {
+  return (character >= 0xB0 && character <= 0xB2) || (character >= 0xDB && character <= 0xDF);
+}
+
+// Without colours, a cell on a coloured ground (a box, a bar's frame) is
+// shown in reverse video, so that the boxes stand out from the screen's
+// black and a black field from the box around it. A texture keeps the
+// brighter of its two colours as the ink, reversed where the background is
+// the brighter: the bar's two parts stay apart, and a shadow of full
+// blocks, darker than its box, shows dark beside it.
+bool Reversed(const Cell& cell) {
+  const int background = (cell.attribute >> 4) & 0x07;
+  if (IsTexture(cell.character)) return Luma(background) > Luma(cell.attribute & 0x0F);
+  return background != 0;
+}
 
 }  // namespace
 
@@ -83,9 +96,10 @@ void Presenter::MoveTo(std::string& out, int column, int row) {
   atRow_ = row;
 }
 
-void Presenter::SetAttribute(std::string& out, std::uint8_t attribute) {
+void Presenter::SetAttribute(std::string& out, const Cell& cell) {
+  const std::uint8_t attribute = cell.attribute;
   if (colours_ == Colours::kNone) {
-    const int reversed = Reversed(attribute) ? 1 : 0;  // attribute_ holds this flag
+    const int reversed = Reversed(cell) ? 1 : 0;  // attribute_ holds this flag
     if (attribute_ == reversed) return;
     out += reversed != 0 ? "\x1b[0;7m" : "\x1b[0m";
     attribute_ = reversed;
@@ -166,7 +180,7 @@ void Presenter::PaintCells(std::string& out, const VideoMemory& video) {
       const Cell& wanted = video.cells[index];
       if (rowKnown && shown_[index] == wanted) continue;
       MoveTo(out, column, row);
-      SetAttribute(out, wanted.attribute);
+      SetAttribute(out, wanted);
       AppendUtf8(out, wanted.character == 0 ? U' ' : Cp437ToUnicode(wanted.character));
       shown_[index] = wanted;
       // At the right edge the terminal's cursor waits to wrap: where it

@@ -58,7 +58,7 @@ class Presenter {
   void PaintNotice(std::string& out);
   void TakeBackNoticeRow(std::string& out);
   void MoveTo(std::string& out, int column, int row);
-  void SetAttribute(std::string& out, std::uint8_t attribute);
+  void SetAttribute(std::string& out, const Cell& cell);
   void PaintCells(std::string& out, const VideoMemory& video);
   void PlaceCursor(std::string& out, const VideoMemory& video);
 

@@ -105,14 +105,17 @@ INSTANTIATE_TEST_SUITE_P(Term, DumbTerminal, ::testing::Values("TERM=dumb", "-u 
                          [](const auto& info) { return info.index == 0 ? "Dumb" : "Unset"; });
 
 // The picture without its colours: the same glyphs in the terminal's own
-// colours, reverse video where the background is the brighter (the grey on
-// green of the shadow).
+// colours, in reverse video where the ground is green: the boxes, light on
+// the screen, with the black field inside dark again, and the input box's
+// shadow of full blocks, which reversed shows dark beside its box. The
+// shades (the screen's, the title frame's shadow) stay as they are.
 DosPicture WithoutColours(const DosPicture& picture) {
   DosPicture shown = picture;
   for (int row = 1; row <= shown.Rows(); ++row)
     for (int column = 1; column <= shown.Columns(); ++column) {
       int& attribute = shown.At(column, row).attribute;
-      attribute = attribute == kGreyOnGreen ? kForeignColours : kTerminalColours;
+      if (attribute == kTerminalColours) continue;
+      attribute = attribute / 16 == 2 ? kForeignColours : kTerminalColours;
     }
   return shown;
 }

@@ -303,26 +303,40 @@ TEST(Presenter, TheLastFrameTakesTheNoticeAwayAtOnce) {
   ExpectShows(term, video, 80, 24);
 }
 
-// NO_COLOR: no colour at all, the glyphs as they are, and reverse video where
-// the background is the brighter colour.
-TEST(Presenter, WithoutColoursABrighterBackgroundIsReverseVideo) {
+// NO_COLOR: no colour at all, the glyphs as they are. Reverse video for a
+// cell on a coloured ground, so that a box stands out from the black screen
+// and a black field from its box; a texture (the shades, the full block, the
+// half blocks) is reversed where its background is the brighter colour.
+TEST(Presenter, WithoutColoursAColouredGroundAndABrighterTextureGroundAreReverseVideo) {
   TerminalModel term(80, 25);
   Presenter presenter(Colours::kNone);
   VideoMemory video = Varied();
-  video.At(0, 0) = {'A', 0x1F};  // white on blue
-  video.At(1, 0) = {'B', 0x70};  // black on light grey
-  video.At(2, 0) = {'C', 0x2F};  // white on green
-  video.At(3, 0) = {'D', 0x31};  // blue on cyan
-  video.At(4, 0) = {'E', 0x00};  // black on black
-  const std::string bytes = presenter.Frame(video, 0);
-  term.Feed(bytes);
+  struct Case {
+    platform::Cell cell;
+    bool reversed;
+  } cases[] = {
+      {{'A', 0x1F}, true},     // white on blue: a box
+      {{'B', 0x70}, true},     // black on light grey
+      {{' ', 0x2F}, true},     // a blank of a green box
+      {{'D', 0x31}, true},     // blue on cyan
+      {{'E', 0x00}, false},    // black on black
+      {{' ', 0x01}, false},    // a blank of a black field
+      {{'F', 0x0F}, false},    // its text
+      {{0xDB, 0x28}, true},    // a full block of grey on green: a shadow, darker than its box
+      {{0xB2, 0x08}, false},   // a dark shade of grey on black: a shadow beside the title's frame
+      {{0xB0, 0x2F}, false},   // a light shade of white on green: the bar not yet filled
+      {{0xB2, 0x01}, false},   // a dark shade of blue on black: the bar filled
+      {{0xDF, 0x71}, true},    // an upper half block of blue on light grey
+  };
+  for (std::size_t c = 0; c < std::size(cases); ++c) video.At(static_cast<int>(c), 0) = cases[c].cell;
+  term.Feed(presenter.Frame(video, 0));
   EXPECT_TRUE(term.faults.empty()) << term.faults.front();
   EXPECT_EQ(term.sgrCodes, (std::set<int>{0, 7}));
-  const bool reversed[] = {false, true, false, true, false};
-  for (int c = 0; c < 5; ++c) {
-    EXPECT_EQ(term.At(c, 0).glyph, static_cast<char32_t>('A' + c));
-    EXPECT_EQ(term.At(c, 0).reverse, reversed[c]) << c;
-    EXPECT_EQ(term.At(c, 0).foreground, 39);
+  for (std::size_t c = 0; c < std::size(cases); ++c) {
+    const auto& shown = term.At(static_cast<int>(c), 0);
+    EXPECT_EQ(shown.glyph, platform::Cp437ToUnicode(cases[c].cell.character)) << c;
+    EXPECT_EQ(shown.reverse, cases[c].reversed) << c;
+    EXPECT_EQ(shown.foreground, 39) << c;
   }
   EXPECT_EQ(term.At(40, 10).glyph, platform::Cp437ToUnicode(video.At(40, 10).character));
 }
