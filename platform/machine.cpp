@@ -138,21 +138,21 @@ void Machine::Finish() {
     display_->WriteText(video_);
     SendRest();
   }
-  if (signals_) {
-    const SignalsSeen seen = signals_->Take();
-    if (endBy_ == 0) endBy_ = seen.terminate;
-  }
+  NoteEnd();
   signals_.reset();
   if (endBy_ != 0) SignalWatch::EndBySignal(endBy_);
+}
+
+void Machine::NoteEnd() {
+  if (!signals_ || !signals_->AnythingArrived()) return;
+  const int sig = signals_->Take().terminate;  // which also empties the wake pipe
+  if (endBy_ == 0) endBy_ = sig;
 }
 
 void Machine::SendRest() {
   std::int64_t deadline = -1;
   while (display_->Sending()) {
-    if (signals_ && signals_->AnythingArrived()) {
-      const int sig = signals_->Take().terminate;  // which also empties the wake pipe
-      if (endBy_ == 0) endBy_ = sig;
-    }
+    NoteEnd();
     int wait = -1;
     if (endBy_ != 0) {
       const std::int64_t now = Keyboard::SteadyMs();

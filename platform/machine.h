@@ -110,6 +110,9 @@ class Machine final : public ConsoleDevice {
   // What the display still holds for the terminal, waited for: as long as
   // it takes, but only a short while once an end by a signal is pending.
   void SendRest();
+  // At the end, where only an end by a signal still counts: notes one that
+  // came, and lets go of everything else the handlers told.
+  void NoteEnd();
   // Ctrl-Break met by a CON read or write: "^C" as the console writes it.
   [[noreturn]] void EndConsoleByBreak();
 

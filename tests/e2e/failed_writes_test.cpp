@@ -37,11 +37,10 @@ TEST(FileSizeLimit, AWritePastItIsAFailedWrite) {
   if (Binary().empty()) GTEST_SKIP() << "VLINSTAL_BINARY is not set (run through ctest)";
   test_support::TempDir dir;
   LaySamplePackage(dir, "c");
-  const auto run = test_support::RunProgram(
-      {"timeout", "60", "sh", "-c",
-       "cd \"$1/c\" && { (ulimit -f 4 && exec env -u VLINSTAL_DRIVES \"$2\" --dir 'C:\\APP' 2> \"$1/stderr\"); "
-       "echo $? > \"$1/rc\"; } | cat > \"$1/screen.txt\"",
-       "sh", dir.Path(), Binary()});
+  const std::string line =
+      "cd \"$1/c\" && { (ulimit -f 4 && exec env -u VLINSTAL_DRIVES \"$2\" --dir 'C:\\APP' 2> \"$1/stderr\"); "
+      "echo $? > \"$1/rc\"; } | cat > \"$1/screen.txt\"";
+  const auto run = test_support::RunProgram({"timeout", "60", "sh", "-c", line, "sh", dir.Path(), Binary()});
   ASSERT_EQ(run.status, 0) << run.output;
   EXPECT_EQ(dir.Read("rc"), "7\n") << "killed by SIGXFSZ is 153";
   EXPECT_NE(dir.Read("screen.txt").find("Can't write to disk !"), std::string::npos) << dir.Read("screen.txt");

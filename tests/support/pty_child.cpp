@@ -31,6 +31,7 @@ unsigned long long CaughtSignals(pid_t pid) {
 
 std::vector<char*> Pointers(std::vector<std::string>& words) {
   std::vector<char*> pointers;
+  pointers.reserve(words.size() + 1);
   for (std::string& word : words) pointers.push_back(word.data());
   pointers.push_back(nullptr);
   return pointers;
@@ -88,18 +89,7 @@ PtyChild::~PtyChild() {
     if (fd >= 0) close(fd);
 }
 
-void PtyChild::FillOutput() {
-  // A description of its own, so that only the filler does not block.
-  filler_ = open(ttyname(slave_), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  const std::string block(4096, 'x');
-  // The kernel moves what was written on to the master's side in the
-  // background: full is when a while later nothing more fits.
-  for (bool wrote = true; wrote && filler_ >= 0;) {
-    wrote = false;
-    while (write(filler_, block.data(), block.size()) > 0) wrote = true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-}
+void PtyChild::FillOutput() { filler_ = FillTowardsMaster(slave_); }
 
 bool PtyChild::Start(const PtyChildOptions& options) {
   if (master_ < 0) return false;
@@ -131,30 +121,42 @@ bool PtyChild::WaitUntilModesChange(const termios& before, std::chrono::millisec
   return WaitUntil([&] { return !SameModes(Modes(), before); }, timeout);
 }
 
-std::string PtyChild::Drain() {
+int PtyChild::WaitStatus(std::chrono::milliseconds timeout) {
+  reaped_ = true;
+  return WaitForEnd(pid_, timeout);
+}
+
+int FillTowardsMaster(int slave) {
+  const int filler = open(ttyname(slave), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  const std::string block(4096, 'x');
+  // The kernel moves what was written on to the master's side in the
+  // background: full is when a while later nothing more fits.
+  for (bool wrote = true; wrote && filler >= 0;) {
+    wrote = false;
+    while (write(filler, block.data(), block.size()) > 0) wrote = true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return filler;
+}
+
+std::string DrainMaster(int master, int waitMs) {
   std::string bytes;
   char buffer[4096];
-  pollfd entry{master_, POLLIN, 0};
-  while (poll(&entry, 1, 0) > 0) {
-    const ssize_t got = read(master_, buffer, sizeof buffer);
+  pollfd entry{master, POLLIN, 0};
+  while (poll(&entry, 1, waitMs) > 0) {
+    const ssize_t got = read(master, buffer, sizeof buffer);
     if (got <= 0) break;
     bytes.append(buffer, static_cast<std::size_t>(got));
   }
   return bytes;
 }
 
-int PtyChild::WaitStatus(std::chrono::milliseconds timeout) {
+int WaitForEnd(pid_t child, std::chrono::milliseconds timeout) {
   int status = -1;
-  const bool ended = WaitUntil(
-      [&] {
-        const pid_t done = waitpid(pid_, &status, WNOHANG);
-        return done == pid_;
-      },
-      timeout);
-  if (ended) {
-    reaped_ = true;
-    return status;
-  }
+  const bool ended = WaitUntil([&] { return waitpid(child, &status, WNOHANG) == child; }, timeout);
+  if (ended) return status;
+  kill(child, SIGKILL);
+  waitpid(child, nullptr, 0);
   return -1;
 }
 

@@ -45,8 +45,6 @@ class PtyChild {
   bool WaitUntilCatching(int sig, std::chrono::milliseconds timeout = std::chrono::seconds(20));
   // Waits until the terminal has left its modes at start (raw mode is on).
   bool WaitUntilModesChange(const termios& before, std::chrono::milliseconds timeout = std::chrono::seconds(20));
-  // What the master has been sent so far, read without waiting.
-  std::string Drain();
   // The wait status of the program's end, or -1 when it did not end in time
   // (it is killed then).
   int WaitStatus(std::chrono::milliseconds timeout = std::chrono::seconds(20));
@@ -54,11 +52,20 @@ class PtyChild {
  private:
   int master_ = -1;
   int slave_ = -1;
-  int filler_ = -1;  // a non-blocking description of the slave, for FillOutput
+  int filler_ = -1;  // what FillOutput wrote through
   pid_t pid_ = -1;
   bool reaped_ = false;
 };
 
 bool SameModes(const termios& a, const termios& b);
+// Fills the way from a pty's slave to its master until nothing more fits,
+// through a description of the slave of its own that does not block; that
+// descriptor, for the caller to close (-1 when none could be opened).
+int FillTowardsMaster(int slave);
+// What a pty's master has been sent so far, each read waiting up to waitMs.
+std::string DrainMaster(int master, int waitMs = 0);
+// The wait status of a child's end, or -1 when it did not end in time (it
+// is killed and reaped then).
+int WaitForEnd(pid_t child, std::chrono::milliseconds timeout);
 
 }  // namespace test_support
