@@ -30,6 +30,7 @@ void ShowTitle(Run& run) {
   if (column < 1) column = 1;  // a title reaching past the left edge starts there
   SetCursor(run.Screen, static_cast<int>(column), 6);
   WriteText(run.Screen, run.InstallTitle);
+  ShowAsLine(run.Screen, std::string(kTitleHeading) + " " + run.InstallTitle.Str());
 }
 
 [[noreturn]] void StopCorrupt(Run& run) { StopInstall(run, kLogCorruptMessage); }

@@ -52,7 +52,7 @@ void OnControllingTerminal(MachineSetup& setup) {
   setup.input = DescriptorInput(tty, true);
   setup.inputFd = tty;
   setup.outputFd = tty;
-  setup.outputIsTerminal = true;
+  setup.outputForm = OutputForm::kPicture;
   setup.textFd = STDOUT_FILENO;
 }
 
@@ -72,9 +72,15 @@ std::optional<MachineSetup> HostSetup(std::string& error) {
   setup.input = DescriptorInput(STDIN_FILENO, inputIsTerminal);
   setup.inputFd = STDIN_FILENO;
   setup.outputFd = STDOUT_FILENO;
-  setup.outputIsTerminal = draws && isatty(STDOUT_FILENO) == 1;
   setup.colours = WantedColours();
-  if (draws && inputIsTerminal && !setup.outputIsTerminal) OnControllingTerminal(setup);
+  if (isatty(STDOUT_FILENO) == 1) {
+    // A terminal that cannot draw still shows the run as lines when the
+    // keys are typed on it, so that nobody types blind.
+    if (draws) setup.outputForm = OutputForm::kPicture;
+    else if (inputIsTerminal) setup.outputForm = OutputForm::kLines;
+  } else if (draws && inputIsTerminal) {
+    OnControllingTerminal(setup);
+  }
   return setup;
 }
 

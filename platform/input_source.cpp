@@ -35,11 +35,13 @@ class HostInput final : public InputSource {
 
   Result Read(std::uint8_t* buffer, std::size_t capacity, int timeoutMs) override {
     if (capacity == 0) return {};
-    pollfd entry{fd_, POLLIN, 0};
-    const int ready = poll(&entry, 1, timeoutMs < 0 ? -1 : timeoutMs);
+    pollfd entries[2] = {{fd_, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
+    const int ready = poll(entries, wakeFd_ >= 0 ? 2 : 1, timeoutMs < 0 ? -1 : timeoutMs);
     if (ready == 0) return {};                    // the wait ran out
     if (ready < 0) return {0, errno != EINTR};    // a signal: back to the caller
-    if ((entry.revents & (POLLIN | POLLHUP)) == 0) return {0, true};  // POLLERR, POLLNVAL
+    const short events = entries[0].revents;
+    if (events == 0) return {};                   // woken: a signal came
+    if ((events & (POLLIN | POLLHUP)) == 0) return {0, true};  // POLLERR, POLLNVAL
     const ssize_t count = read(fd_, buffer, capacity);
     if (count > 0) return {static_cast<std::size_t>(count), false};
     if (count == 0) return {0, true};             // end of file, or the line hung up
@@ -47,6 +49,7 @@ class HostInput final : public InputSource {
     return {0, true};
   }
   bool IsTerminal() const override { return terminal_; }
+  void WakeOn(int fd) override { wakeFd_ = fd; }
 
   bool CapsLockOn() const override {
     if (!mayAskCapsLock_) return false;
@@ -59,6 +62,7 @@ class HostInput final : public InputSource {
   int fd_;
   bool terminal_;
   mutable bool mayAskCapsLock_;
+  int wakeFd_ = -1;
 };
 
 }  // namespace

@@ -25,6 +25,9 @@ class InputSource {
   virtual bool IsTerminal() const = 0;
   // Caps Lock, where the host can tell (the Linux console); false elsewhere.
   virtual bool CapsLockOn() const { return false; }
+  // A descriptor whose becoming readable ends a wait early, as a signal
+  // does (the signal watch's wake pipe); -1: none.
+  virtual void WakeOn(int /*fd*/) {}
 };
 
 // A test's keystrokes: the bytes as if piped, then the end of the input.

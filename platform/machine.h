@@ -4,15 +4,19 @@
 // share nothing, so tests can drive whole runs side by side in one process.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
+#include "platform/break_exit_code.h"
 #include "platform/colours.h"
 #include "platform/dos_fs.h"
 #include "platform/drive_table.h"
 #include "platform/input_source.h"
 #include "platform/keyboard.h"
 #include "platform/keystroke.h"
+#include "platform/output_form.h"
 #include "platform/video_memory.h"
 
 namespace platform {
@@ -32,10 +36,10 @@ struct MachineSetup {
   std::string hostCwd;                  // the process's current directory, as a host path
   std::unique_ptr<InputSource> input;   // the keys
   int inputFd = -1;                     // their descriptor: put in raw mode when input is a terminal
-  // Where the picture goes: a terminal (drawn while running), a file or pipe
-  // (the final screen as text at exit), or -1 for nowhere (tests).
+  // Where the picture goes, in the form outputForm says, or -1 for nowhere
+  // (tests).
   int outputFd = -1;
-  bool outputIsTerminal = false;
+  OutputForm outputForm = OutputForm::kText;
   Colours colours = Colours::kSixteen;  // COLORTERM and NO_COLOR say which
   // Where the final screen also goes as text, when the picture is drawn on
   // the controlling terminal while standard output is a pipe or a file.
@@ -57,9 +61,15 @@ class Machine final : public ConsoleDevice {
   // enough to call after every write.
   void Refresh();
   void Beep() { ++video_.beeps; }
+  // One line of the run as plain lines (CP437 text), on a terminal that
+  // cannot draw; nowhere else.
+  void ShowLine(std::string_view text);
 
-  // The keyboard as the BIOS offers it. KeyWaiting takes in pending input and
-  // never blocks for long nor spins the CPU; ReadKeyStroke waits (showing the
+  // The keyboard as the BIOS offers it. KeyWaiting shows the picture and
+  // takes in pending input; called again with nothing done in between (a
+  // loop that polls it), it waits until something can have changed (a byte,
+  // a signal, a lone ESC's end, a frame that is due), so that such a loop
+  // never spins the CPU. ReadKeyStroke waits for a keystroke (showing the
   // picture first). At the end of piped input a wait is a Ctrl-Break.
   bool KeyWaiting();
   KeyStroke ReadKeyStroke();
@@ -72,9 +82,15 @@ class Machine final : public ConsoleDevice {
 
   // Ends the run with an exit code (throws ProcessEnd).
   [[noreturn]] void EndProcess(int exitCode);
+  // Ctrl-Break's end, wherever the run meets it: the request cleared, the
+  // keyboard emptied, "^C" and a line end written at the cursor by `write`
+  // (the console's teletype, or the program's own cursor writing in its
+  // colour), and the run ended with kBreakExitCode.
+  [[noreturn]] void EndByBreak(const std::function<void(std::string_view)>& write);
   // At the very end, after ProcessEnd was caught: the last picture shown and
-  // the terminal restored (cursor below the picture), or the final screen
-  // written as text.
+  // the terminal restored (cursor below the picture), then the final screen
+  // written as text where it goes. An end by a signal that came meanwhile
+  // (or that called it) then ends the process by that signal.
   void Finish();
 
   // ConsoleDevice: CON and the empty file name.
@@ -89,7 +105,16 @@ class Machine final : public ConsoleDevice {
   // after a stop, or a deadly signal (restore, then end by it).
   void ServiceSignals();
   void Flush();
-  [[noreturn]] void EndByBreak();
+  // How long a wait for input may last before the display needs the run.
+  int WaitLimitMs() const;
+  // What the display still holds for the terminal, waited for: as long as
+  // it takes, but only a short while once an end by a signal is pending.
+  void SendRest();
+  // At the end, where only an end by a signal still counts: notes one that
+  // came, and lets go of everything else the handlers told.
+  void NoteEnd();
+  // Ctrl-Break met by a CON read or write: "^C" as the console writes it.
+  [[noreturn]] void EndConsoleByBreak();
 
   std::unique_ptr<DosFs> fs_;
   VideoMemory video_;
@@ -99,7 +124,9 @@ class Machine final : public ConsoleDevice {
   std::unique_ptr<Terminal> terminal_;
   std::unique_ptr<SignalWatch> signals_;
   bool endOfInputBroke_ = false;  // KeyWaiting turned the end of input into a break
+  bool lookedInVain_ = false;     // the last call was a KeyWaiting that found no key
   bool finished_ = false;
+  int endBy_ = 0;  // the signal the run ends by, once one came
 };
 
 }  // namespace platform

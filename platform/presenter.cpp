@@ -48,17 +48,39 @@ unsigned Luma(int pc) {
   return 299 * ((rgb >> 16) & 0xFF) + 587 * ((rgb >> 8) & 0xFF) + 114 * (rgb & 0xFF);
 }
 
-// Without colours a cell is shown in reverse video where its background is
-// the brighter colour, so that a bar, a box or a field on a light ground
-// still stands out.
-bool Reversed(std::uint8_t attribute) { return Luma((attribute >> 4) & 0x07) > Luma(attribute & 0x0F); }
+// The glyphs that show both of a cell's colours as a texture: the shades,
+// the full block and the half blocks.
+bool IsTexture(std::uint8_t character) {
+  return (character >= 0xB0 && character <= 0xB2) || (character >= 0xDB && character <= 0xDF);
+}
+
+// Without colours, a cell on a coloured ground (a box, a bar's frame) is
+// shown in reverse video, so that the boxes stand out from the screen's
+// black and a black field from the box around it. A texture keeps the
+// brighter of its two colours as the ink, reversed where the background is
+// the brighter: the bar's two parts stay apart, and a shadow of full
+// blocks, darker than its box, shows dark beside it.
+bool Reversed(const Cell& cell) {
+  const int background = (cell.attribute >> 4) & 0x07;
+  if (IsTexture(cell.character)) return Luma(background) > Luma(cell.attribute & 0x0F);
+  return background != 0;
+}
 
 }  // namespace
 
-void Presenter::SetSize(int columns, int rows) {
+void Presenter::SetSize(int columns, int rows, std::int64_t nowMs) {
   columns_ = std::max(columns, 1);
   rows_ = std::max(rows, 1);
   valid_ = false;
+  noticeUntilMs_ = TooSmall() ? nowMs + kNoticeMs : -1;
+}
+
+std::int64_t Presenter::NoticeLeftMs(std::int64_t nowMs) const {
+  return noticeShown_ ? std::max<std::int64_t>(noticeUntilMs_ - nowMs, 0) : -1;
+}
+
+void Presenter::EndNotice() {
+  if (noticeUntilMs_ > 0) noticeUntilMs_ = 0;
 }
 
 void Presenter::MoveTo(std::string& out, int column, int row) {
@@ -74,9 +96,10 @@ void Presenter::MoveTo(std::string& out, int column, int row) {
   atRow_ = row;
 }
 
-void Presenter::SetAttribute(std::string& out, std::uint8_t attribute) {
+void Presenter::SetAttribute(std::string& out, const Cell& cell) {
+  const std::uint8_t attribute = cell.attribute;
   if (colours_ == Colours::kNone) {
-    const int reversed = Reversed(attribute) ? 1 : 0;  // attribute_ holds this flag
+    const int reversed = Reversed(cell) ? 1 : 0;  // attribute_ holds this flag
     if (attribute_ == reversed) return;
     out += reversed != 0 ? "\x1b[0;7m" : "\x1b[0m";
     attribute_ = reversed;
@@ -109,7 +132,7 @@ void Presenter::SetAttribute(std::string& out, std::uint8_t attribute) {
 
 int Presenter::PictureRows() const {
   if (rows_ > kRows) return kRows;
-  return TooSmall() ? rows_ - 1 : rows_;
+  return noticeShown_ ? rows_ - 1 : rows_;
 }
 
 // The terminal blank in its own colours, so that nothing a shell left there
@@ -121,29 +144,43 @@ void Presenter::Clear(std::string& out) {
   cursorShown_ = -1;
 }
 
-// Below the picture when the terminal is tall enough, else on its last row;
-// cut to the width, short of the last column (no wrap).
+// Cut to the width, short of the last column (no wrap).
 void Presenter::PaintNotice(std::string& out) {
   // The size needed first, so that a narrow terminal still shows it.
   std::string text = "Needs " + std::to_string(kColumns) + " x " + std::to_string(kRows) + ", this terminal is " +
                      std::to_string(columns_) + " x " + std::to_string(rows_);
   text.resize(std::min(text.size(), static_cast<std::size_t>(columns_ - 1)));
-  MoveTo(out, 0, std::min(rows_ - 1, kRows));
+  MoveTo(out, 0, NoticeRow());
   out += "\x1b[0;7m" + text + "\x1b[0m";
   attribute_ = -1;
   atColumn_ = atRow_ = -1;
+  noticeShown_ = true;
+}
+
+// A picture row is painted whole again, which covers the notice (never
+// longer than the row); below the picture the row is cleared.
+void Presenter::TakeBackNoticeRow(std::string& out) {
+  noticeShown_ = false;
+  if (NoticeRow() < kRows) {
+    rowToRepaint_ = NoticeRow();
+    return;
+  }
+  MoveTo(out, 0, NoticeRow());
+  out += "\x1b[0m\x1b[J";
+  attribute_ = -1;
 }
 
 void Presenter::PaintCells(std::string& out, const VideoMemory& video) {
   const int rows = PictureRows();
   const int columns = std::min(columns_, kColumns);
   for (int row = 0; row < rows; ++row) {
+    const bool rowKnown = valid_ && row != rowToRepaint_;
     for (int column = 0; column < columns; ++column) {
       const auto index = static_cast<std::size_t>(row) * kColumns + static_cast<std::size_t>(column);
       const Cell& wanted = video.cells[index];
-      if (valid_ && shown_[index] == wanted) continue;
+      if (rowKnown && shown_[index] == wanted) continue;
       MoveTo(out, column, row);
-      SetAttribute(out, wanted.attribute);
+      SetAttribute(out, wanted);
       AppendUtf8(out, wanted.character == 0 ? U' ' : Cp437ToUnicode(wanted.character));
       shown_[index] = wanted;
       // At the right edge the terminal's cursor waits to wrap: where it
@@ -151,6 +188,7 @@ void Presenter::PaintCells(std::string& out, const VideoMemory& video) {
       atColumn_ = column + 1 < columns_ ? column + 1 : -1;
     }
   }
+  rowToRepaint_ = -1;
 }
 
 void Presenter::PlaceCursor(std::string& out, const VideoMemory& video) {
@@ -167,11 +205,14 @@ void Presenter::PlaceCursor(std::string& out, const VideoMemory& video) {
   cursorShown_ = visible ? 1 : 0;
 }
 
-std::string Presenter::Frame(const VideoMemory& video) {
+std::string Presenter::Frame(const VideoMemory& video, std::int64_t nowMs) {
   std::string out;
   if (!valid_) {
     Clear(out);
-    if (TooSmall()) PaintNotice(out);
+    noticeShown_ = false;
+    if (noticeUntilMs_ >= 0 && nowMs < noticeUntilMs_) PaintNotice(out);
+  } else if (noticeShown_ && nowMs >= noticeUntilMs_) {
+    TakeBackNoticeRow(out);
   }
   PaintCells(out, video);
   valid_ = true;

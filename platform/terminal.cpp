@@ -1,16 +1,14 @@
 #include "platform/terminal.h"
 
-#include <algorithm>
-#include <atomic>
-#include <cerrno>
-#include <csignal>
-#include <cstdlib>
-#include <cstring>
-#include <iterator>
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/signal_actions.h"
+#include <cerrno>
+#include <climits>
+#include <string>
 
 namespace platform {
 
@@ -27,14 +25,17 @@ Terminal::Terminal(int fd) : fd_(fd) {
 
 Terminal::~Terminal() { Restore(); }
 
+// At once, not after the output drains: raw mode leaves the output modes as
+// they are, so nothing written needs them, and a terminal that reads
+// nothing more must not hold the change up.
 void Terminal::EnterRaw() {
   if (!savedOk_) return;
-  rawOn_ = tcsetattr(fd_, TCSADRAIN, &raw_) == 0;
+  rawOn_ = tcsetattr(fd_, TCSANOW, &raw_) == 0;
 }
 
 void Terminal::Restore() {
   if (!rawOn_) return;
-  tcsetattr(fd_, TCSADRAIN, &saved_);
+  tcsetattr(fd_, TCSANOW, &saved_);
   rawOn_ = false;
 }
 
@@ -46,145 +47,57 @@ bool WindowSize(int fd, int& columns, int& rows) {
   return true;
 }
 
-namespace signal_flags {
-volatile std::sig_atomic_t gArrived = 0;
-}  // namespace signal_flags
-
 namespace {
 
-using signal_flags::gArrived;
-
-// The flags and what the handlers restore on their own. Set before the
-// handlers go in, reset for every run.
-volatile std::sig_atomic_t gInterrupt = 0;
-volatile std::sig_atomic_t gResized = 0;
-volatile std::sig_atomic_t gContinued = 0;
-volatile std::sig_atomic_t gTerminate = 0;
-volatile std::sig_atomic_t gCrashing = 0;  // the crash being restored from
-int gTtyFd = -1;
-termios gSaved{};
-termios gRaw{};
-int gOutFd = -1;
-// One watch at a time: a second one stays inert. Atomic, since runs may
-// start side by side on threads of one process.
-std::atomic<bool> gInstalled{false};
-
-// Colours reset, cursor shown, on the line below the picture, the rest of
-// the screen cleared.
-constexpr char kRestoreBytes[] = "\x1b[0m\x1b[?25h\x1b[25;1H\r\n\x1b[J";
-
-constexpr int kDeadly[] = {SIGTERM, SIGHUP, SIGQUIT};
-constexpr int kCrashes[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
-constexpr int kWatched[] = {SIGINT, SIGWINCH, SIGCONT, SIGTSTP, SIGTERM, SIGHUP, SIGQUIT,
-                            SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
-struct sigaction gPrevious[sizeof kWatched / sizeof kWatched[0]];
-
-bool IsIn(int sig, const int* begin, const int* end) { return std::find(begin, end, sig) != end; }
-
-// The modes at once, not after the output drains: a terminal that reads
-// nothing more must not keep the process from ending.
-void RestoreNow() {
-  if (gTtyFd >= 0) tcsetattr(gTtyFd, TCSANOW, &gSaved);
-  if (gOutFd >= 0) {
-    ssize_t ignored = write(gOutFd, kRestoreBytes, sizeof kRestoreBytes - 1);
-    (void)ignored;
+// The same terminal opened anew, for writing without blocking: by the
+// process's own link to the descriptor, else by the terminal's name; -1
+// when neither leads to the very device fd is.
+int OpenAnew(int fd) {
+  struct stat was {};
+  if (fstat(fd, &was) != 0 || !S_ISCHR(was.st_mode)) return -1;
+  std::string names[2] = {"/proc/self/fd/" + std::to_string(fd), {}};
+  char name[PATH_MAX];
+  if (ttyname_r(fd, name, sizeof name) == 0) names[1] = name;
+  for (const std::string& path : names) {
+    if (path.empty()) continue;
+    const int opened = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (opened < 0) continue;
+    struct stat now {};
+    if (fstat(opened, &now) == 0 && now.st_rdev == was.st_rdev) return opened;
+    close(opened);
   }
-}
-
-void OnFlag(int sig) {
-  if (sig == SIGINT) gInterrupt = 1;
-  if (sig == SIGWINCH) gResized = 1;
-  if (sig == SIGCONT) gContinued = 1;
-  gArrived = 1;
-}
-
-void OnDeadly(int sig) {
-  if (gCrashing != 0) RaiseWithDefaultAction(gCrashing);  // see OnCrash
-  if (gTerminate == 0) {
-    gTerminate = sig;  // acted on at the next refresh or wait
-    gArrived = 1;
-    return;
-  }
-  RestoreNow();
-  signal(sig, SIG_DFL);
-  raise(sig);
-}
-
-// A crash: the terminal restored, then the signal's own end (a core dump
-// where it makes one). A second deadly signal while that goes on (the restore
-// faulted, or its write hangs on a terminal that reads nothing) ends the
-// process at once by the first.
-void OnCrash(int sig) {
-  if (gCrashing != 0) RaiseWithDefaultAction(gCrashing);
-  gCrashing = sig;
-  RestoreNow();
-  RaiseWithDefaultAction(sig);
-  _exit(128 + sig);  // not reached: the default action of these signals ends the process
-}
-
-void OnStop(int sig) {
-  const int savedErrno = errno;
-  RestoreNow();
-  RaiseWithDefaultAction(sig);
-  // Continued: back to raw; the repaint follows from the SIGCONT flag.
-  InstallHandler(sig, OnStop, nullptr);
-  if (gTtyFd >= 0) tcsetattr(gTtyFd, TCSADRAIN, &gRaw);
-  gContinued = 1;
-  gArrived = 1;
-  errno = savedErrno;
+  return -1;
 }
 
 }  // namespace
 
-SignalWatch::SignalWatch(const Terminal* terminal, int outFd) {
-  if (gInstalled.exchange(true)) return;
-  active_ = true;
-  gInterrupt = 0;
-  gResized = 0;
-  gContinued = 0;
-  gTerminate = 0;
-  gCrashing = 0;
-  gArrived = 0;
-  gTtyFd = terminal != nullptr && terminal->Usable() ? terminal->Fd() : -1;
-  if (gTtyFd >= 0) {
-    gSaved = terminal->SavedModes();
-    gRaw = terminal->RawModes();
+TerminalOutput::TerminalOutput(int fd) : fd_(OpenAnew(fd)) {
+  own_ = fd_ >= 0;
+  if (!own_) fd_ = fd;
+}
+
+TerminalOutput::~TerminalOutput() {
+  if (own_) close(fd_);
+}
+
+std::size_t TerminalOutput::Write(std::string_view bytes) {
+  std::size_t done = 0;
+  while (!gone_ && done < bytes.size()) {
+    const ssize_t wrote = write(fd_, bytes.data() + done, bytes.size() - done);
+    if (wrote > 0) {
+      done += static_cast<std::size_t>(wrote);
+    } else if (wrote < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) {
+      break;  // full for now, or a signal for the run to serve first
+    } else {
+      gone_ = true;
+    }
   }
-  gOutFd = outFd;
-  for (std::size_t i = 0; i < std::size(kWatched); ++i) {
-    const int sig = kWatched[i];
-    void (*handler)(int) = OnFlag;
-    if (sig == SIGTSTP) handler = OnStop;
-    if (IsIn(sig, std::begin(kDeadly), std::end(kDeadly))) handler = OnDeadly;
-    if (IsIn(sig, std::begin(kCrashes), std::end(kCrashes))) handler = OnCrash;
-    InstallHandler(sig, handler, &gPrevious[i]);
-  }
+  return done;
 }
 
-SignalWatch::~SignalWatch() {
-  if (!active_) return;
-  for (std::size_t i = 0; i < std::size(kWatched); ++i) sigaction(kWatched[i], &gPrevious[i], nullptr);
-  gTtyFd = -1;
-  gOutFd = -1;
-  gInstalled.store(false);
-}
-
-SignalsSeen SignalWatch::Take() {
-  SignalsSeen seen;
-  if (!active_) return seen;
-  // Cleared before the flags are read: a signal from here on sets it again.
-  gArrived = 0;
-  if (gInterrupt != 0) { gInterrupt = 0; seen.interrupt = true; }
-  if (gResized != 0) { gResized = 0; seen.resized = true; }
-  if (gContinued != 0) { gContinued = 0; seen.continued = true; }
-  seen.terminate = gTerminate;
-  if (seen.terminate != 0) gArrived = 1;  // an end stays told
-  return seen;
-}
-
-void SignalWatch::EndBySignal(int sig) {
-  RaiseWithDefaultAction(sig);
-  _exit(128 + sig);
+void TerminalOutput::WaitWritable(int timeoutMs, int wakeFd) const {
+  pollfd entries[2] = {{fd_, POLLOUT, 0}, {wakeFd, POLLIN, 0}};
+  poll(entries, wakeFd >= 0 ? 2 : 1, timeoutMs < 0 ? -1 : timeoutMs);
 }
 
 }  // namespace platform

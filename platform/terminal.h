@@ -1,11 +1,12 @@
 #pragma once
-// The tty and the process's signals: raw mode on and off (the signal keys
-// left on, so Ctrl-C is SIGINT and Ctrl-Z SIGTSTP), the window size, and the
-// signal flags a run acts on. The only place that touches the tty.
+// The tty: raw mode on and off (the signal keys left on, so Ctrl-C is SIGINT
+// and Ctrl-Z SIGTSTP), the window size, and writes that never wait on it.
+// With the signal watch, the only place that touches the tty.
 
 #include <termios.h>
 
-#include <csignal>
+#include <cstddef>
+#include <string_view>
 
 namespace platform {
 
@@ -38,44 +39,30 @@ class Terminal {
 // The window's size in cells; false (and nothing set) when it cannot be told.
 bool WindowSize(int fd, int& columns, int& rows);
 
-// What the signal handlers saw since the last look.
-struct SignalsSeen {
-  bool interrupt = false;  // SIGINT: Ctrl-Break
-  bool resized = false;    // SIGWINCH
-  bool continued = false;  // SIGCONT: raw again, repaint everything
-  int terminate = 0;       // SIGTERM, SIGHUP or SIGQUIT: restore and end by it
-};
-
-namespace signal_flags {
-// Set by every handler that leaves something for Take: the one flag that the
-// run's frequent checks read (between two cells of the bar, for one).
-extern volatile std::sig_atomic_t gArrived;
-}  // namespace signal_flags
-
-// The handlers of one run; one watch at a time in a process (a second one
-// made meanwhile installs nothing and sees nothing). They
-// only set flags, except on a stop (restore, stop, raw again on continue),
-// on a second deadly signal before the first was acted on (restore and end
-// at once) and on a crash (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT: restore,
-// then the signal's default end): all use only tcsetattr on the saved modes
-// and a write of fixed bytes.
-class SignalWatch {
+// Writes to a terminal that never wait on it: through a description of the
+// terminal of the run's own, opened anew without blocking, so that the one
+// the shell shares keeps its flags. Where the terminal cannot be opened
+// anew, through fd itself, whose writes may then wait as any write does.
+class TerminalOutput {
  public:
-  // terminal may be null (no tty); outFd is where the fixed restore bytes go
-  // on a stop or a forced end (-1: nowhere, e.g. piped output).
-  SignalWatch(const Terminal* terminal, int outFd);
-  ~SignalWatch();  // the previous handlers back
-  SignalWatch(const SignalWatch&) = delete;
-  SignalWatch& operator=(const SignalWatch&) = delete;
+  explicit TerminalOutput(int fd);
+  ~TerminalOutput();
+  TerminalOutput(const TerminalOutput&) = delete;
+  TerminalOutput& operator=(const TerminalOutput&) = delete;
 
-  SignalsSeen Take();
-  // Whether Take can have anything to tell; cheap enough for every refresh.
-  bool AnythingArrived() const { return active_ && signal_flags::gArrived != 0; }
-  // Puts the default action back for sig and raises it; the process ends.
-  [[noreturn]] static void EndBySignal(int sig);
+  int Fd() const { return fd_; }
+  // Writes what the terminal takes now; the count of bytes it took.
+  std::size_t Write(std::string_view bytes);
+  // A write failed for good (the terminal hung up): nothing more goes out.
+  bool Gone() const { return gone_; }
+  // Waits up to timeoutMs (negative: no limit) until the terminal takes
+  // bytes again, or until wakeFd (when not -1) becomes readable.
+  void WaitWritable(int timeoutMs, int wakeFd) const;
 
  private:
-  bool active_ = false;  // false for a watch made while another one is in place
+  int fd_;
+  bool own_ = false;  // fd_ is the description opened here
+  bool gone_ = false;
 };
 
 }  // namespace platform

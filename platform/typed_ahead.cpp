@@ -20,6 +20,7 @@ class TypedAheadInput final : public InputSource {
   }
   bool IsTerminal() const override { return then_->IsTerminal(); }
   bool CapsLockOn() const override { return then_->CapsLockOn(); }
+  void WakeOn(int fd) override { then_->WakeOn(fd); }
 
  private:
   std::string bytes_;

@@ -3,11 +3,6 @@
 #include "screen/cursor_writing.h"
 
 void CheckBreak(TextScreen& screen) {
-  platform::Machine& machine = screen.Pc;
-  if (!machine.BreakRequested()) return;
-  machine.ClearBreak();
-  machine.FlushKeys();
-  WriteAtCursor(screen, "^C\r\n");
-  machine.Refresh();
-  machine.EndProcess(255);
+  if (!screen.Pc.BreakRequested()) return;
+  screen.Pc.EndByBreak([&screen](std::string_view text) { WriteAtCursor(screen, text); });
 }

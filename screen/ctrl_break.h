@@ -1,6 +1,7 @@
 #pragma once
 #include "screen/text_screen.h"
 
-// Acts on a pending Ctrl-Break: the request cleared, the keyboard emptied,
-// "^C" and a line end written at the cursor, and the process ended with 255.
+// Acts on a pending Ctrl-Break: the machine's end by it (exit code
+// kBreakExitCode), with "^C" and a line end written at the cursor as the
+// program's own text, in its colour.
 void CheckBreak(TextScreen& screen);

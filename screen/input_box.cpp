@@ -26,12 +26,13 @@ void DrawBox(TextScreen& screen, const common::ShortText& prompt) {
   DrawShadowedBox(screen, box);
 }
 
-void DrawField(TextScreen& screen, const common::ShortText& text) {
+void DrawField(TextScreen& screen, const common::ShortText& prompt, const common::ShortText& text) {
   WriteAt(screen, 15, 16, 1, 0, common::ShortText::Repeat(' ', 52));
   SetForeground(screen, 15);
   SetBackground(screen, 0);
   SetCursor(screen, 15, 16);
   WriteText(screen, text);
+  ShowAsLine(screen, prompt.Str() + " " + text.Str());
 }
 
 // Whether a key code may join the text. Capitals need Caps Lock or the
@@ -54,7 +55,7 @@ InputBoxResult InputBox(TextScreen& screen, const common::ShortText& prompt) {
   DrawBox(screen, prompt);
   InputBoxResult result;
   for (;;) {
-    DrawField(screen, result.text);
+    DrawField(screen, prompt, result.text);
     while (!KeyWaiting(screen)) {
     }
     const bool shiftSample = ShiftDown(screen);

@@ -11,4 +11,5 @@ void MessageBox(TextScreen& screen, const common::ShortText& text) {
   ShadowedBox box{13, 13, {FrameTop(54), FrameSide(54), FrameBottom(54)}};
   box.inside = ShadowedBox::Text{column, 14, text};
   DrawShadowedBox(screen, box);
+  ShowAsLine(screen, text.View());
 }

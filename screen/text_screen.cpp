@@ -68,6 +68,8 @@ void ClearScreen(TextScreen& screen) {
   screen.Pc.Refresh();
 }
 
+void ShowAsLine(TextScreen& screen, std::string_view text) { screen.Pc.ShowLine(text); }
+
 bool KeyWaiting(TextScreen& screen) { return screen.Pc.KeyWaiting(); }
 
 std::uint8_t ReadKey(TextScreen& screen) {

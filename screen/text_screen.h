@@ -4,6 +4,7 @@
 // operations. Positions passed in are (column, row) counted from 1.
 
 #include <cstdint>
+#include <string_view>
 
 #include "common/pending_io_status.h"
 #include "common/short_text.h"
@@ -28,5 +29,8 @@ void SetCursor(TextScreen& screen, int column, int row);
 void SetForeground(TextScreen& screen, std::uint8_t colour);
 void SetBackground(TextScreen& screen, std::uint8_t colour);
 void ClearScreen(TextScreen& screen);
+// On a terminal that cannot draw, the run shows itself as plain lines: the
+// title, the prompt with the text typed so far, each message. One of them.
+void ShowAsLine(TextScreen& screen, std::string_view text);
 bool KeyWaiting(TextScreen& screen);
 std::uint8_t ReadKey(TextScreen& screen);

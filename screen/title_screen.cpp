@@ -37,7 +37,7 @@ common::ShortText Centred(std::string_view text, std::size_t width) {
 }
 
 void DrawFrame(TextScreen& screen) {
-  const common::ShortText heading = FrameSideWith(Centred("Installation of", kTitleFrameWidth));
+  const common::ShortText heading = FrameSideWith(Centred(kTitleHeading, kTitleFrameWidth));
   const common::ShortText side = FrameSide(kTitleFrameWidth);
   ShadowedBox box{10, 3, {FrameTop(kTitleFrameWidth), heading, side, side, FrameBottom(kTitleFrameWidth)}};
   box.columnIntoShadowRow = true;

@@ -32,15 +32,19 @@ void ExpectPromptAloneBelowThePicture(InstallerPane& pane, int rows) {
 TEST(CleanTerminal, StaleTextGoesAndANoticeSaysTheSizeOnATooSmallTerminal) {
   E2E_REQUIRE_TMUX();
   InstallerPane pane({.rows = 30, .before = "seq 1 200"});
-  ASSERT_TRUE(pane.StartAndGo()) << pane.Tmux().Error();
+  ASSERT_TRUE(pane.Start()) << pane.Tmux().Error();
+  pane.LogOutput();
+  pane.Go();
   std::string differences;
   // Every cell is compared: the shell's lines are gone beside and under it.
   ASSERT_TRUE(pane.WaitForPicture(InputBox("", 80, 30), differences)) << differences;
 
   pane.Tmux().Resize(100, 40);  // tmux brings lines of its history back into view
   EXPECT_TRUE(pane.WaitForPicture(InputBox("", 100, 40), differences)) << differences;
+  // The notice stands a few seconds, then its row is the picture's again.
   pane.Tmux().Resize(70, 20);
-  EXPECT_TRUE(pane.WaitForPicture(TooSmall(InputBox(""), 70, 20), differences)) << differences;
+  EXPECT_TRUE(pane.WaitForOutput(SizeNotice(70, 20))) << pane.Output();
+  EXPECT_TRUE(pane.WaitForPicture(Clipped(InputBox(""), 70, 20), differences)) << differences;
   pane.Tmux().Resize(80, 30);
   EXPECT_TRUE(pane.WaitForPicture(InputBox("", 80, 30), differences)) << differences;  // the notice is gone
 
@@ -50,48 +54,68 @@ TEST(CleanTerminal, StaleTextGoesAndANoticeSaysTheSizeOnATooSmallTerminal) {
   ExpectPromptAloneBelowThePicture(pane, 30);
 }
 
-// TERM unset or dumb: nothing drawn while the run goes on (the keys still
-// come from the terminal), the final screen as text at the end.
-class NoTerminalToDrawOn : public ::testing::TestWithParam<const char*> {};
+// TERM unset or dumb, the keys typed on the terminal (a dumb terminal, an
+// editor's shell buffer): no sequence is sent, since the terminal could not
+// take one, but nobody types blind: the run shows itself as plain lines as
+// it goes (the title, the prompt with the text typed so far after each key,
+// each message), and the final screen comes as text at the end.
+class DumbTerminal : public ::testing::TestWithParam<const char*> {};
 
-TEST_P(NoTerminalToDrawOn, TheRunDrawsNothingAndEndsWithItsScreenAsText) {
+std::vector<std::string> LinesOf(const std::string& output) {
+  std::vector<std::string> lines;
+  for (std::size_t at = 0; at <= output.size();) {
+    const std::size_t end = std::min(output.find("\r\n", at), output.size());
+    lines.push_back(output.substr(at, end - at));
+    at = end + 2;
+  }
+  return lines;
+}
+
+TEST_P(DumbTerminal, TheRunShowsItselfAsLinesThenItsScreenAsText) {
   E2E_REQUIRE_TMUX();
   InstallerPane pane({.environment = GetParam()});
-  ASSERT_TRUE(pane.StartAndGo()) << pane.Tmux().Error();
-  ASSERT_GT(pane.ProgramPid(), 0);
-  // The installer has taken the terminal once its modes are no longer the shell's.
-  const std::string tty = pane.Tmux().PaneTty();
-  ASSERT_TRUE(test_support::WaitUntil([&] {
-    return test_support::RunProgram({"stty", "-F", tty, "-g"}).output != pane.Modes("before");
-  }));
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  EXPECT_EQ(Capture(pane).find_first_not_of(" \n"), std::string::npos) << "drawn:\n" << Capture(pane);
-
-  pane.Tmux().SendText("C:\\EXAMPLE");
+  ASSERT_TRUE(pane.Start()) << pane.Tmux().Error();
+  pane.LogOutput();
+  pane.Go();
+  ASSERT_TRUE(pane.Tmux().WaitForText(kPrompt)) << Capture(pane);
+  pane.Tmux().SendText("C:\\X");
+  EXPECT_TRUE(pane.Tmux().WaitForText(kPrompt + " C:\\X")) << Capture(pane);
+  pane.Tmux().SendKeys({"BSpace"});
+  pane.Tmux().SendText("EXAMPLE");
   pane.Tmux().SendKeys({"Enter"});
   ASSERT_EQ(pane.WaitForExit(), 0) << Capture(pane);
-  ASSERT_TRUE(pane.Tmux().WaitForText("DONE$")) << Capture(pane);
-  const auto screen = pane.Tmux().Screen();
-  EXPECT_NE(Capture(pane).find("Installation complete !"), std::string::npos) << Capture(pane);
-  EXPECT_EQ(screen.RowText(25), "VELMORA INSTALL V1.30" + Times(49, ' ') + "[VLM1996]");
-  for (int row = 1; row <= screen.Rows(); ++row)
-    for (int column = 1; column <= screen.Columns(); ++column)
-      ASSERT_EQ(screen.At(column, row).attribute, kTerminalColours) << column << "," << row;
+  EXPECT_EQ(pane.Modes("after"), pane.Modes("before"));
+  ASSERT_TRUE(pane.WaitForOutput("DONE$")) << pane.Output();
+
+  const std::string output = pane.Output();
+  EXPECT_EQ(output.find('\x1b'), std::string::npos) << "a sequence went to a dumb terminal";
+  std::vector<std::string> wanted = {"Installation of " + kSampleTitle};
+  for (const char* typed : {"", "C", "C:", "C:\\", "C:\\X", "C:\\", "C:\\E", "C:\\EX", "C:\\EXA", "C:\\EXAM",
+                            "C:\\EXAMP", "C:\\EXAMPL", "C:\\EXAMPLE"})
+    wanted.push_back(kPrompt + " " + typed);
+  wanted.insert(wanted.end(), {"Transferring Files to Harddisk...", "Installation complete !"});
+  const DosPicture screen = Finished();
+  for (int row = 1; row <= 25; ++row) wanted.push_back(screen.RowText(row));
+  wanted.push_back("DONE$ ");
+  EXPECT_EQ(LinesOf(output), wanted);
   EXPECT_TRUE(pane.Dir().Exists("c/EXAMPLE/bin/tool.exe"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Term, NoTerminalToDrawOn, ::testing::Values("TERM=dumb", "-u TERM"),
+INSTANTIATE_TEST_SUITE_P(Term, DumbTerminal, ::testing::Values("TERM=dumb", "-u TERM"),
                          [](const auto& info) { return info.index == 0 ? "Dumb" : "Unset"; });
 
 // The picture without its colours: the same glyphs in the terminal's own
-// colours, reverse video where the background is the brighter (the grey on
-// green of the shadow).
+// colours, in reverse video where the ground is green: the boxes, light on
+// the screen, with the black field inside dark again, and the input box's
+// shadow of full blocks, which reversed shows dark beside its box. The
+// shades (the screen's, the title frame's shadow) stay as they are.
 DosPicture WithoutColours(const DosPicture& picture) {
   DosPicture shown = picture;
   for (int row = 1; row <= shown.Rows(); ++row)
     for (int column = 1; column <= shown.Columns(); ++column) {
       int& attribute = shown.At(column, row).attribute;
-      attribute = attribute == kGreyOnGreen ? kForeignColours : kTerminalColours;
+      if (attribute == kTerminalColours) continue;
+      attribute = attribute / 16 == 2 ? kForeignColours : kTerminalColours;
     }
   return shown;
 }
@@ -119,7 +143,7 @@ TEST(CleanTerminal, NoColorDrawsTheGlyphsWithoutColoursAndAnEmptyOneKeepsThem) {
 // drawn there as well, and the final screen still goes down the pipe.
 TEST(CleanTerminal, WithOutputPipedThePictureIsOnTheTerminalAndTheTextInThePipe) {
   E2E_REQUIRE_TMUX();
-  InstallerPane pane({.before = "seq 1 50", .outputPiped = true});
+  InstallerPane pane({.before = "seq 1 50", .pipedInto = "cat > \"$T/stdout\""});
   ASSERT_TRUE(pane.StartAndGo()) << pane.Tmux().Error();
   std::string differences;
   ASSERT_TRUE(pane.WaitForPicture(InputBox("", 80, 30), differences)) << differences;

@@ -57,7 +57,9 @@ struct PaneOptions {
   std::string arguments{};  // appended to the command line as they stand
   std::string environment{};  // for env before the program: "TERM=dumb", "-u TERM"
   std::string before{};       // a shell command whose output is on the terminal when the installer starts
-  bool outputPiped = false;   // standard output through a pipe into the file "stdout"
+  // Standard output through a pipe into this shell command ("$T" is the
+  // test's folder); empty: standard output is the terminal.
+  std::string pipedInto{};
 };
 
 class InstallerPane {
@@ -77,6 +79,15 @@ class InstallerPane {
     return tmux_.Start("sh " + Quoted(dir_ / "run.sh"));
   }
   void Go() { dir_.Write("go", ""); }
+  // Between Start() and Go(): everything the pane's program sends goes into
+  // the file "output.log" as well.
+  void LogOutput() { tmux_.Tmux({"pipe-pane", "-O", "-t", "e2e", "cat > " + Quoted(dir_ / "output.log")}); }
+  std::string Output() const { return dir_.Read("output.log"); }
+  // Waits until the program has sent a text (a notice that stands only a
+  // while is seen there however late a capture comes).
+  bool WaitForOutput(const std::string& text) {
+    return test_support::WaitUntil([&] { return Output().find(text) != std::string::npos; });
+  }
   bool StartAndGo() {
     if (!Start()) return false;
     Go();
@@ -156,9 +167,9 @@ class InstallerPane {
         << "printf '\\033[H\\033[2J'; seq 1 40\n"  // the shell's text while stopped: gone after fg
         << "while [ ! -e \"$T/fg\" ]; do sleep 0.02; done\n"
         << "fg > /dev/null\n";
-    } else if (options_.outputPiped) {
+    } else if (!options_.pipedInto.empty()) {
       // The program's exit code, not the pipe's.
-      s << "{ " << program << " 2> \"$T/stderr\"; echo $? > \"$T/piped.rc\"; } | cat > \"$T/stdout\"\n"
+      s << "{ " << program << " 2> \"$T/stderr\"; echo $? > \"$T/piped.rc\"; } | " << options_.pipedInto << "\n"
         << "(exit $(cat \"$T/piped.rc\"))\n";
     } else {
       // The shell's own "Terminated" goes with the program's standard error

@@ -108,16 +108,19 @@ inline DosPicture Clipped(const DosPicture& picture, int columns, int rows) {
   return clipped;
 }
 
-// The picture clipped to a terminal not tall enough, its last row saying the
-// size needed in reverse video.
-inline DosPicture TooSmall(const DosPicture& picture, int columns, int rows) {
-  DosPicture shown = Clipped(picture, columns, rows);
-  for (int column = 1; column <= columns; ++column) shown.At(column, rows) = {};
-  shown.PutGlyphs(1, rows, test_support::kForeignColours,
-                  "Needs 80 x 25, this terminal is " + std::to_string(columns) + " x " +
-                      std::to_string(rows));
-  shown.SetCursor(picture.CursorColumn(), picture.CursorRow());
+// What a terminal shows once lines have scrolled the picture up: its rows
+// from lines + 1 on at the top, clipped to the terminal.
+inline DosPicture Scrolled(const DosPicture& picture, int lines, int columns, int rows) {
+  DosPicture shown(columns, rows);
+  for (int row = 1; row <= rows && row + lines <= picture.Rows(); ++row)
+    for (int column = 1; column <= columns && column <= picture.Columns(); ++column)
+      shown.At(column, row) = picture.At(column, row + lines);
   return shown;
+}
+
+// The size needed, as the notice on a terminal too small says it.
+inline std::string SizeNotice(int columns, int rows) {
+  return "Needs 80 x 25, this terminal is " + std::to_string(columns) + " x " + std::to_string(rows);
 }
 
 }  // namespace e2e

@@ -95,16 +95,39 @@ TEST(TerminalPicture, LargerTerminalShowsPictureTopLeftAndTouchesNothingElse) {
 TEST(TerminalPicture, SmallerTerminalIsClippedThenRepaintedWholeAfterResize) {
   E2E_REQUIRE_TMUX();
   InstallerPane pane({.columns = 70, .rows = 20});
-  ASSERT_TRUE(pane.StartAndGo()) << pane.Tmux().Error();
+  ASSERT_TRUE(pane.Start()) << pane.Tmux().Error();
+  pane.LogOutput();
+  pane.Go();
   pane.Tmux().SendText("ab");
-  const DosPicture clipped = TooSmall(InputBox("ab"), 70, 20);
+  // The size notice first, then, a few seconds on, all of the picture that fits.
+  EXPECT_TRUE(pane.WaitForOutput(SizeNotice(70, 20))) << pane.Output();
   std::string differences;
-  EXPECT_TRUE(pane.WaitForPicture(clipped, differences)) << differences;
+  EXPECT_TRUE(pane.WaitForPicture(Clipped(InputBox("ab"), 70, 20), differences)) << differences;
 
   pane.Tmux().Resize(80, 25);
   EXPECT_TRUE(pane.WaitForPicture(InputBox("ab"), differences)) << differences;
   pane.Tmux().SendKeys({"Escape"});
   EXPECT_EQ(pane.WaitForExit(), 1);
+}
+
+// 80 x 24, the size most terminals start at: the picture's last row does not
+// fit, the size notice stands its few seconds, and the final picture keeps
+// no notice however short the run; the line end below it scrolls the
+// picture's first row away, so the prompt comes on the last row.
+TEST(TerminalPicture, At80By24TheFinalPictureKeepsNoNotice) {
+  E2E_REQUIRE_TMUX();
+  InstallerPane pane({.columns = 80, .rows = 24, .arguments = "--dir 'C:\\EXAMPLE'"});
+  ASSERT_TRUE(pane.Start()) << pane.Tmux().Error();
+  pane.LogOutput();
+  pane.Go();
+  ASSERT_EQ(pane.WaitForExit(), 0) << Capture(pane);
+  EXPECT_TRUE(pane.WaitForOutput(SizeNotice(80, 24))) << "no notice at start";
+  DosPicture wanted = Scrolled(Clipped(Finished(), 80, 24), 1, 80, 24);
+  wanted.PutGlyphs(1, 24, kTerminalColours, "DONE$");
+  wanted.SetCursor(7, 24);
+  std::string differences;
+  EXPECT_TRUE(pane.WaitForPicture(wanted, differences)) << differences;
+  EXPECT_TRUE(pane.Dir().Exists("c/EXAMPLE/bin/tool.exe"));
 }
 
 }  // namespace

@@ -106,16 +106,15 @@ TEST(TerminalOutput, WholeSampleRunSendsFewTensOfKibibytesAtMost) {
   E2E_REQUIRE_TMUX();
   InstallerPane pane({});
   ASSERT_TRUE(pane.Start()) << pane.Tmux().Error();
-  const std::string log = pane.Dir() / "output.log";
-  pane.Tmux().Tmux({"pipe-pane", "-O", "-t", "e2e", "cat > " + Quoted(log)});
+  pane.LogOutput();
   pane.Go();
   ASSERT_TRUE(pane.Tmux().WaitForText("Please enter directory"));
   pane.Tmux().SendText("C:\\EXAMPLE");
   pane.Tmux().SendKeys({"Enter"});
   ASSERT_EQ(pane.WaitForExit(), 0);
-  ASSERT_TRUE(test_support::WaitUntil([&] { return ReadFile(log).find("DONE$") != std::string::npos; }));
+  ASSERT_TRUE(pane.WaitForOutput("DONE$"));
 
-  const std::size_t bytes = ReadFile(log).size();
+  const std::size_t bytes = pane.Output().size();
   EXPECT_GT(bytes, 2000U) << "the picture was drawn";
   EXPECT_LT(bytes, 64U * 1024U) << "far more than a few frames";
 }

@@ -19,7 +19,9 @@
 #include <string>
 #include <thread>
 
+#include "platform/signal_watch.h"
 #include "platform/terminal.h"
+#include "tests/support/pty_child.h"
 
 namespace {
 
@@ -33,23 +35,10 @@ struct Pty {
   }
 };
 
-bool SameModes(const termios& a, const termios& b) {
-  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
-         a.c_cc[VMIN] == b.c_cc[VMIN] && a.c_cc[VTIME] == b.c_cc[VTIME];
-}
+using test_support::SameModes;
 
 // What the master has been sent so far.
-std::string Drain(int master) {
-  std::string bytes;
-  char buffer[4096];
-  pollfd entry{master, POLLIN, 0};
-  while (poll(&entry, 1, 100) > 0) {
-    const ssize_t got = read(master, buffer, sizeof buffer);
-    if (got <= 0) break;
-    bytes.append(buffer, static_cast<std::size_t>(got));
-  }
-  return bytes;
-}
+std::string Drain(int master) { return test_support::DrainMaster(master, 100); }
 
 // Raw mode and the watch, as a run has them, then `crash`; never returns.
 template <typename Crash>
@@ -64,19 +53,7 @@ template <typename Crash>
 }
 
 // Waits for the child's end, at most a few seconds; -1 when it did not come.
-int WaitStatus(pid_t child, std::chrono::seconds limit = std::chrono::seconds(10)) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  int status = 0;
-  while (std::chrono::steady_clock::now() < deadline) {
-    const pid_t done = waitpid(child, &status, WNOHANG);
-    if (done == child) return status;
-    if (done < 0 && errno != EINTR) return -1;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  kill(child, SIGKILL);
-  waitpid(child, &status, 0);
-  return -1;
-}
+int WaitStatus(pid_t child) { return test_support::WaitForEnd(child, std::chrono::seconds(10)); }
 
 TEST(CrashRestore, EachDeadlySignalRestoresTheModesAndEndsTheProcessByIt) {
   for (const int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) {
@@ -113,8 +90,10 @@ TEST(CrashRestore, AbortRestoresTheTerminalToo) {
 }
 
 // The restore's write waits on a terminal that reads nothing (its buffer is
-// full); a second deadly signal then ends the process at once, by the first
-// crash's signal, instead of starting the restore over and waiting again.
+// full; a run's own description of it never blocks, but one that could not
+// be opened anew does); a second deadly signal then ends the process at
+// once, by the first crash's signal, instead of starting the restore over
+// and waiting again.
 TEST(CrashRestore, ASecondDeadlySignalDuringTheRestoreEndsTheProcess) {
   for (const int second : {SIGSEGV, SIGTERM}) {
     Pty pty;
@@ -126,16 +105,7 @@ TEST(CrashRestore, ASecondDeadlySignalDuringTheRestoreEndsTheProcess) {
     ASSERT_GE(child, 0);
     if (child == 0) {
       ChildOnTerminal(pty.slave, [&] {
-        // A description of its own, so that only this one does not block.
-        const int filler = open(ttyname(pty.slave), O_WRONLY | O_NONBLOCK | O_NOCTTY);
-        // The kernel moves what was written on to the master's side in the
-        // background: full is when a while later nothing more fits.
-        const std::string block(4096, 'x');
-        for (bool wrote = true; wrote;) {
-          wrote = false;
-          while (write(filler, block.data(), block.size()) > 0) wrote = true;
-          std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
+        test_support::FillTowardsMaster(pty.slave);
         const char one = 1;
         if (write(ready[1], &one, 1) != 1) _exit(98);
         raise(SIGABRT);

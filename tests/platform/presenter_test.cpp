@@ -4,6 +4,7 @@
 
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/cp437.h"
@@ -145,9 +146,9 @@ std::string RowText(TerminalModel& term, int row) {
 TEST(Presenter, FirstFramePaintsTheWholePictureAtTheTopLeftOnly) {
   TerminalModel term(100, 30);
   Presenter presenter(Colours::kSixteen);
-  presenter.SetSize(100, 30);
+  presenter.SetSize(100, 30, 0);
   const VideoMemory video = Varied();
-  term.Feed(presenter.Frame(video));
+  term.Feed(presenter.Frame(video, 0));
   EXPECT_TRUE(term.faults.empty()) << term.faults.front();
   ExpectShows(term, video, 80, 25);
   for (int r = 0; r < 30; ++r)
@@ -164,14 +165,14 @@ TEST(Presenter, EachFullPaintStartsFromACleanTerminal) {
   TerminalModel term(100, 30);
   for (auto& cell : term.cells) cell = {U'$', 39, 49, false};
   Presenter presenter(Colours::kSixteen);
-  presenter.SetSize(100, 30);
+  presenter.SetSize(100, 30, 0);
   VideoMemory video = Varied();
-  term.Feed(presenter.Frame(video));
+  term.Feed(presenter.Frame(video, 0));
   EXPECT_EQ(term.At(90, 5).glyph, U' ');
   EXPECT_EQ(term.At(0, 29).glyph, U' ');
   for (auto& cell : term.cells) cell = {U'$', 39, 49, false};  // stale text meanwhile
-  presenter.SetSize(100, 30);
-  term.Feed(presenter.Frame(video));
+  presenter.SetSize(100, 30, 0);
+  term.Feed(presenter.Frame(video, 0));
   EXPECT_TRUE(term.faults.empty()) << term.faults.front();
   ExpectShows(term, video, 80, 25);
   EXPECT_EQ(term.At(90, 5).glyph, U' ');
@@ -182,16 +183,16 @@ TEST(Presenter, SendsOnlyWhatChanged) {
   TerminalModel term(80, 25);
   Presenter presenter(Colours::kSixteen);
   VideoMemory video = Varied();
-  term.Feed(presenter.Frame(video));
-  EXPECT_EQ(presenter.Frame(video), "");
+  term.Feed(presenter.Frame(video, 0));
+  EXPECT_EQ(presenter.Frame(video, 0), "");
 
   video.At(40, 12) = {'Z', 0x1E};
-  const std::string bytes = presenter.Frame(video);
+  const std::string bytes = presenter.Frame(video, 0);
   EXPECT_LE(bytes.size(), 24u) << bytes;
   term.Feed(bytes);
   video.At(41, 12).character = 200;
   video.At(42, 12).character = 201;  // next to it in the same colours: no move between them
-  term.Feed(presenter.Frame(video));
+  term.Feed(presenter.Frame(video, 0));
   EXPECT_TRUE(term.faults.empty());
   ExpectShows(term, video, 80, 25);
 }
@@ -202,7 +203,7 @@ TEST(Presenter, TrueColourUsesTheVgaPalette) {
   VideoMemory video;
   video.At(0, 0) = {'A', 0x1E};  // yellow on blue
   video.At(1, 0) = {'B', 0x78};  // dark grey on light grey
-  term.Feed(presenter.Frame(video));
+  term.Feed(presenter.Frame(video, 0));
   EXPECT_EQ(term.At(0, 0).foreground, 0x1FFFF55);
   EXPECT_EQ(term.At(0, 0).background, 0x10000AA);
   EXPECT_EQ(term.At(1, 0).foreground, 0x1555555);
@@ -214,10 +215,10 @@ TEST(Presenter, TrueColourUsesTheVgaPalette) {
 TEST(Presenter, ClipsToASmallTerminalAndRepaintsAfterAResize) {
   TerminalModel small(70, 20);
   Presenter presenter(Colours::kSixteen);
-  presenter.SetSize(70, 20);
+  presenter.SetSize(70, 20, 0);
   VideoMemory video = Varied();
   video.cursorColumn = 75;  // off the small terminal: hidden
-  small.Feed(presenter.Frame(video));
+  small.Feed(presenter.Frame(video, 0));
   EXPECT_TRUE(small.faults.empty()) << small.faults.front();
   ExpectShows(small, video, 70, 19);  // the last row says the size needed
   EXPECT_EQ(RowText(small, 19), "Needs 80 x 25, this terminal is 70 x 20");
@@ -226,8 +227,8 @@ TEST(Presenter, ClipsToASmallTerminalAndRepaintsAfterAResize) {
 
   TerminalModel large(80, 25);
   for (auto& cell : large.cells) cell = {U'$', 39, 49, false};
-  presenter.SetSize(80, 25);
-  large.Feed(presenter.Frame(video));
+  presenter.SetSize(80, 25, 0);
+  large.Feed(presenter.Frame(video, 0));
   ExpectShows(large, video, 80, 25);  // the notice is gone
   EXPECT_TRUE(large.cursorVisible);
   EXPECT_EQ(large.column, 75);
@@ -247,36 +248,95 @@ TEST(Presenter, TheSizeNoticeFitsAnyTerminalTooSmall) {
   for (const Case& c : cases) {
     TerminalModel term(c.columns, c.rows);
     Presenter presenter(Colours::kSixteen);
-    presenter.SetSize(c.columns, c.rows);
+    presenter.SetSize(c.columns, c.rows, 0);
     const VideoMemory video = Varied();
-    term.Feed(presenter.Frame(video));
+    term.Feed(presenter.Frame(video, 0));
     EXPECT_TRUE(term.faults.empty()) << c.columns << "x" << c.rows << ": " << term.faults.front();
     EXPECT_EQ(RowText(term, c.noticeRow), c.notice) << c.columns << "x" << c.rows;
     ExpectShows(term, video, std::min(c.columns, 80), std::min(c.noticeRow, 25));
-    EXPECT_EQ(presenter.Frame(video), "");  // and painted over by no frame
+    EXPECT_EQ(presenter.Frame(video, 0), "");  // and painted over by no frame
   }
 }
 
-// NO_COLOR: no colour at all, the glyphs as they are, and reverse video where
-// the background is the brighter colour.
-TEST(Presenter, WithoutColoursABrighterBackgroundIsReverseVideo) {
+// 80 x 24, the size most terminals start at: the notice stands about three
+// seconds after the terminal is found too small, then the picture has its
+// row back; each resize that leaves the terminal too small shows it again.
+// Below the picture of a terminal tall enough but too narrow it goes too.
+TEST(Presenter, TheSizeNoticeGivesItsRowBackAfterItsTime) {
+  for (const auto& [columns, rows, noticeRow] : {std::tuple{80, 24, 23}, std::tuple{70, 30, 25}}) {
+    SCOPED_TRACE(std::to_string(columns) + "x" + std::to_string(rows));
+    TerminalModel term(columns, rows);
+    Presenter presenter(Colours::kSixteen);
+    const VideoMemory video = Varied();
+    std::int64_t now = 5000;
+    const std::string notice = "Needs 80 x 25, this terminal is " + std::to_string(columns) + " x " + std::to_string(rows);
+    for (int found = 0; found < 2; ++found) {  // at start, then after a resize
+      presenter.SetSize(columns, rows, now);
+      EXPECT_EQ(presenter.NoticeLeftMs(now), -1);  // not yet on the terminal
+      term.Feed(presenter.Frame(video, now));
+      EXPECT_EQ(RowText(term, noticeRow), notice);
+      EXPECT_EQ(presenter.NoticeLeftMs(now + 1000), 2000);
+      EXPECT_EQ(presenter.Frame(video, now + 2999), "");
+      EXPECT_EQ(presenter.NoticeLeftMs(now + 3000), 0);
+      term.Feed(presenter.Frame(video, now + 3000));
+      EXPECT_TRUE(term.faults.empty()) << term.faults.front();
+      ExpectShows(term, video, std::min(columns, 80), std::min(rows, 25));
+      if (noticeRow == 25) {
+        EXPECT_EQ(RowText(term, noticeRow), "");
+      }
+      EXPECT_EQ(presenter.NoticeLeftMs(now + 3000), -1);
+      EXPECT_EQ(presenter.Frame(video, now + 9000), "");
+      now += 10000;
+    }
+  }
+}
+
+// The picture the run ends with keeps no notice, however short the run.
+TEST(Presenter, TheLastFrameTakesTheNoticeAwayAtOnce) {
+  TerminalModel term(80, 24);
+  Presenter presenter(Colours::kSixteen);
+  const VideoMemory video = Varied();
+  presenter.SetSize(80, 24, 0);
+  term.Feed(presenter.Frame(video, 0));
+  presenter.EndNotice();
+  term.Feed(presenter.Frame(video, 10));
+  ExpectShows(term, video, 80, 24);
+}
+
+// NO_COLOR: no colour at all, the glyphs as they are. Reverse video for a
+// cell on a coloured ground, so that a box stands out from the black screen
+// and a black field from its box; a texture (the shades, the full block, the
+// half blocks) is reversed where its background is the brighter colour.
+TEST(Presenter, WithoutColoursAColouredGroundAndABrighterTextureGroundAreReverseVideo) {
   TerminalModel term(80, 25);
   Presenter presenter(Colours::kNone);
   VideoMemory video = Varied();
-  video.At(0, 0) = {'A', 0x1F};  // white on blue
-  video.At(1, 0) = {'B', 0x70};  // black on light grey
-  video.At(2, 0) = {'C', 0x2F};  // white on green
-  video.At(3, 0) = {'D', 0x31};  // blue on cyan
-  video.At(4, 0) = {'E', 0x00};  // black on black
-  const std::string bytes = presenter.Frame(video);
-  term.Feed(bytes);
+  struct Case {
+    platform::Cell cell;
+    bool reversed;
+  } cases[] = {
+      {{'A', 0x1F}, true},     // white on blue: a box
+      {{'B', 0x70}, true},     // black on light grey
+      {{' ', 0x2F}, true},     // a blank of a green box
+      {{'D', 0x31}, true},     // blue on cyan
+      {{'E', 0x00}, false},    // black on black
+      {{' ', 0x01}, false},    // a blank of a black field
+      {{'F', 0x0F}, false},    // its text
+      {{0xDB, 0x28}, true},    // a full block of grey on green: a shadow, darker than its box
+      {{0xB2, 0x08}, false},   // a dark shade of grey on black: a shadow beside the title's frame
+      {{0xB0, 0x2F}, false},   // a light shade of white on green: the bar not yet filled
+      {{0xB2, 0x01}, false},   // a dark shade of blue on black: the bar filled
+      {{0xDF, 0x71}, true},    // an upper half block of blue on light grey
+  };
+  for (std::size_t c = 0; c < std::size(cases); ++c) video.At(static_cast<int>(c), 0) = cases[c].cell;
+  term.Feed(presenter.Frame(video, 0));
   EXPECT_TRUE(term.faults.empty()) << term.faults.front();
   EXPECT_EQ(term.sgrCodes, (std::set<int>{0, 7}));
-  const bool reversed[] = {false, true, false, true, false};
-  for (int c = 0; c < 5; ++c) {
-    EXPECT_EQ(term.At(c, 0).glyph, static_cast<char32_t>('A' + c));
-    EXPECT_EQ(term.At(c, 0).reverse, reversed[c]) << c;
-    EXPECT_EQ(term.At(c, 0).foreground, 39);
+  for (std::size_t c = 0; c < std::size(cases); ++c) {
+    const auto& shown = term.At(static_cast<int>(c), 0);
+    EXPECT_EQ(shown.glyph, platform::Cp437ToUnicode(cases[c].cell.character)) << c;
+    EXPECT_EQ(shown.reverse, cases[c].reversed) << c;
+    EXPECT_EQ(shown.foreground, 39) << c;
   }
   EXPECT_EQ(term.At(40, 10).glyph, platform::Cp437ToUnicode(video.At(40, 10).character));
 }
@@ -298,7 +358,7 @@ TEST(Presenter, CursorShowsAtItsCellIndexAndHidesOffTheScreen) {
     VideoMemory video;
     video.cursorColumn = static_cast<std::uint8_t>(c.column);
     video.cursorRow = static_cast<std::uint8_t>(c.row);
-    term.Feed(presenter.Frame(video));
+    term.Feed(presenter.Frame(video, 0));
     EXPECT_EQ(term.cursorVisible, c.visible) << c.column << "," << c.row;
     if (c.visible) {
       EXPECT_EQ(term.column, c.shownColumn);
@@ -311,10 +371,10 @@ TEST(Presenter, RingsTheBellForEachNewBeep) {
   TerminalModel term(80, 25);
   Presenter presenter(Colours::kSixteen);
   VideoMemory video;
-  term.Feed(presenter.Frame(video));
+  term.Feed(presenter.Frame(video, 0));
   video.beeps += 2;
-  term.Feed(presenter.Frame(video));
-  term.Feed(presenter.Frame(video));
+  term.Feed(presenter.Frame(video, 0));
+  term.Feed(presenter.Frame(video, 0));
   EXPECT_EQ(term.bells, 2);
 }
 
@@ -322,11 +382,11 @@ TEST(Presenter, LeavesTheCursorShownBelowThePicture) {
   for (int rows : {30, 25, 20}) {
     TerminalModel term(80, rows);
     Presenter presenter(Colours::kSixteen);
-    presenter.SetSize(80, rows);
+    presenter.SetSize(80, rows, 0);
     VideoMemory video;
     video.cursorColumn = 200;
     video.cursorRow = 24;
-    term.Feed(presenter.Frame(video));
+    term.Feed(presenter.Frame(video, 0));
     ASSERT_FALSE(term.cursorVisible);
     term.Feed(presenter.Leave());
     EXPECT_TRUE(term.cursorVisible);

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/input_source.h"
 #include "screen/shift_state.h"
@@ -141,6 +143,55 @@ TEST(InputBox, CtrlBreakEndsTheRun) {
   ScreenRig rig("abc");  // the input ends while a key is awaited
   EXPECT_EQ(rig.ExitCodeOf([&] { InputBox(*rig.screen, kPrompt); }), 255);
   EXPECT_EQ(rig.Text(16, 15, 19), "abc^C");
+}
+
+// A person at a terminal who types a key now and then, each key's bytes at
+// once. A wait without a limit ends with the next key; a look (no wait) or
+// a wait with a limit finds nothing, the latter a wake-up for nothing (after
+// a thousand of either the key comes all the same, so that a loop that
+// polls still ends).
+class PersonTyping final : public platform::InputSource {
+ public:
+  explicit PersonTyping(std::vector<std::string> keys) : keys_(std::move(keys)) {}
+  Result Read(std::uint8_t* buffer, std::size_t capacity, int timeoutMs) override {
+    if (next_ == keys_.size() || capacity < keys_[next_].size()) return {};
+    if (timeoutMs >= 0 && ++inVain_ % 1000 != 0) {
+      ++(timeoutMs == 0 ? looks_ : wakeUps_);
+      return {};
+    }
+    const std::string& key = keys_[next_++];
+    std::copy(key.begin(), key.end(), buffer);
+    return {key.size(), false};
+  }
+  bool IsTerminal() const override { return true; }
+  int Looks() const { return looks_; }
+  int WakeUps() const { return wakeUps_; }
+
+ private:
+  std::vector<std::string> keys_;
+  std::size_t next_ = 0;
+  int inVain_ = 0;
+  int looks_ = 0;
+  int wakeUps_ = 0;
+};
+
+// The box polls for a key in a loop, as the PC's program did; between two
+// keys that loop must sleep, not wake the process again and again. Each key
+// brings a look or two: the loop's first poll after the field is drawn
+// again, and Caps Lock for a key with a capital's code.
+TEST(InputBox, WaitingForAKeyWakesForNothing) {
+  test_support::TempDir dir;
+  const std::vector<std::string> keys = {"a", "b", "\x1b[D", "\x7f", "\r"};
+  auto typing = std::make_unique<PersonTyping>(keys);
+  const PersonTyping& person = *typing;
+  std::string error;
+  auto machine = test_support::MachineBuilder(dir.Path()).Input(std::move(typing)).Start(error);
+  ASSERT_TRUE(machine) << error;
+  common::PendingIoStatus io;
+  TextScreen screen(*machine, io);
+  EXPECT_EQ(InputBox(screen, kPrompt).text.Str(), "a");
+  EXPECT_EQ(person.WakeUps(), 0);
+  EXPECT_LE(person.Looks(), 2 * static_cast<int>(keys.size()));
 }
 
 }  // namespace
