@@ -104,19 +104,32 @@ TEST(VlpackBuild, ARebuildReplacesOnlyThePackageAndAFailedOneNothing) {
 }
 
 // The commands are judged as check judges them, at their lines in the
-// file: an error stops the build, a warning does not.
+// file: an error stops the build, a warning does not. A command without its
+// closing character would move into C:\DOC what was meant for C:\DOCS.
 TEST(VlpackBuild, JudgesTheUserCommandsAtTheirLinesInTheFile) {
   TempDir src, out, io;
   src.Write("a.txt", "a");
-  io.Write("commands.txt", "addini:C:\\a.ini,k=v\r\nmove:a.txt;\r\n");
+  io.Write("commands.txt", "addini:C:\\a.ini,k=v;\r\nmove:a.txt;\r\nmove:%installdir+a.txt,C:\\DOCS\r\n"
+                           "addini:C:\\a.ini,k=v \r\n");
   const auto refused = Vlpack(io, {"build", src.Path(), out.Path(), "--title", "T", "--user-script", io / "commands.txt"});
   EXPECT_EQ(refused.exitCode, 1);
   EXPECT_NE(refused.err.find("line 2: error: a move with no comma"), std::string::npos) << refused.err;
+  EXPECT_NE(refused.err.find("line 3: error: the installer drops the last character of a command, here \"S\"; write "
+                             "\"move:%installdir+a.txt,C:\\DOCS;\" instead"),
+            std::string::npos)
+      << refused.err;
+  // A blank at the end is what it drops: the closing character takes its place.
+  EXPECT_NE(refused.err.find("line 4: error: the installer drops the last character of a command, here \" \"; write "
+                             "\"addini:C:\\a.ini,k=v;\" instead"),
+            std::string::npos)
+      << refused.err;
+  EXPECT_EQ(refused.err.find("line 1:"), std::string::npos) << refused.err;
   EXPECT_FALSE(out.Exists("vlinstal.log"));
-  io.Write("commands.txt", "addini:C:\\a.ini,k=v\r\n");
+  io.Write("commands.txt", "move:a.txt,%installdir+x;\r\n");
   const auto built = Vlpack(io, {"build", src.Path(), out.Path(), "--title", "T", "--user-script", io / "commands.txt"});
   EXPECT_EQ(built.exitCode, 0);
-  EXPECT_NE(built.err.find("line 1: warning: the installer drops the last character"), std::string::npos) << built.err;
+  EXPECT_NE(built.err.find("line 1: warning: \"%installdir\" means nothing in a move's target"), std::string::npos)
+      << built.err;
 }
 
 // --dos-names warns of the names without an 8.3 form after a build as check
