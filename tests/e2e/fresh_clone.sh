@@ -44,6 +44,11 @@ for program in vlinstal vlpack; do
     echo "fresh_clone: $program is installed unstripped" >&2
     exit 1
   fi
+  # The tests' fault hook never reaches what is installed.
+  if strings "$binary" | grep -q VLPACK_TEST_FAULT; then
+    echo "fresh_clone: $program is installed with the tests' fault hook" >&2
+    exit 1
+  fi
 done
 [ -f "$work/stage/usr/share/doc/vlinstal/vlpack.md" ] || { echo "fresh_clone: the authors' guide is missing" >&2; exit 1; }
 echo "fresh_clone: built, demo installed, programs stripped"

@@ -53,7 +53,7 @@ class Rebuild : public testing::Test {
 
   vlpack_test::ToolRun BuildWithFault(const std::string& fault) {
     const std::string command = "VLPACK_TEST_FAULT=" + ShellQuoted(fault) + " " +
-                                ShellQuoted(vlpack_test::VlpackPath()) + " build " + ShellQuoted(newSrc.Path()) + " " +
+                                ShellQuoted(test_support::FaultyVlpackBinary()) + " build " + ShellQuoted(newSrc.Path()) + " " +
                                 ShellQuoted(out.Path()) + " --title T";
     return vlpack_test::RunShell(io, io.Path(), command);
   }
@@ -188,7 +188,7 @@ TEST_F(Rebuild, ASignalDuringTheBuildRemovesItsTemporaryFiles) {
       sigprocmask(SIG_SETMASK, &none, nullptr);
       for (const int reset : {SIGTERM, SIGHUP, SIGINT}) ::signal(reset, SIG_DFL);
       setenv("VLPACK_TEST_FAULT", "writing:STOP", 1);
-      const std::string program = vlpack_test::VlpackPath();
+      const std::string program = test_support::FaultyVlpackBinary();
       execl(program.c_str(), program.c_str(), "build", newSrc.Path().c_str(), out.Path().c_str(), "--title", "T",
             static_cast<char*>(nullptr));
       _exit(127);
