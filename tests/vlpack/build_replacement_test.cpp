@@ -176,6 +176,45 @@ TEST_F(Rebuild, AKillAtAnyStepLeavesTheOldPackageTheNewOneOrARefusal) {
   }
 }
 
+// An earlier package in capitals (a DOS copy): the installer finds its
+// files in any case, so every spelling of the script's and the pack's
+// names is the earlier package's, moved aside before the new pack comes
+// in, and gone once the new package is whole.
+TEST_F(Rebuild, AnEarlierPackageSpelledInCapitalsIsMovedAsideAsWell) {
+  const auto capitalise = [&] {
+    std::filesystem::rename(out / "vlinstal.log", out / "VLINSTAL.LOG");
+    std::filesystem::rename(out / "setup.pak", out / "SETUP.PAK");
+  };
+  const std::vector<std::pair<std::string, std::string>> expected = {
+      {"writing", "old"},  {"script-away", "old"},  {"pack-away", "refused"},
+      {"pack-in", "refused"}, {"script-in", "refused"}, {"done", "new"}};
+  for (const auto& [step, state] : expected) {
+    capitalise();
+    const auto run = BuildWithFault(step + ":KILL");
+    EXPECT_EQ(run.exitCode, 128 + SIGKILL) << step;
+    EXPECT_EQ(Installed(), state) << step;
+    ASSERT_EQ(vlpack_test::Vlpack(io, {"build", oldSrc.Path(), out.Path(), "--title", "T"}).exitCode, 0);
+    for (const auto& entry : std::filesystem::directory_iterator(out.Path()))
+      if (entry.path().extension() == ".part") std::filesystem::remove(entry.path());
+  }
+  capitalise();
+  out.Write("Vlinstal.Log", "a third spelling");
+  const auto run = BuildWithFault("");
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_NE(run.out.find("replacing the earlier package"), std::string::npos) << run.out;
+  EXPECT_EQ(out.Listing(), "setup.pak\nvlinstal.log\n");
+  EXPECT_TRUE(Read(out) == newPackage);
+  // A failure puts every spelling back as it was.
+  capitalise();
+  out.Write("Vlinstal.Log", "a third spelling");
+  const auto failed = BuildWithFault("script-in:fail");
+  EXPECT_EQ(failed.exitCode, 1);
+  EXPECT_EQ(out.Listing(), "SETUP.PAK\nVLINSTAL.LOG\nVlinstal.Log\n");
+  EXPECT_EQ(out.Read("VLINSTAL.LOG"), newPackage.script);
+  EXPECT_EQ(out.Read("SETUP.PAK"), newPackage.pack);
+  EXPECT_EQ(out.Read("Vlinstal.Log"), "a third spelling");
+}
+
 // The signal comes from outside while the pack is being written: the build
 // is stopped there, sent the signal, and continued.
 TEST_F(Rebuild, ASignalDuringTheBuildRemovesItsTemporaryFiles) {
