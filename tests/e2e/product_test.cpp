@@ -34,9 +34,18 @@ TEST(Product, InstallPutsProgramInBinAndPageInManOneUnderDestdir) {
                               true);
   ASSERT_EQ(run.status, 0) << run.output;
   EXPECT_EQ(stage.Read("opt/vl/share/man/man1/vlinstal.1"), ReadFile(Source() + "/docs/vlinstal.1"));
-  EXPECT_EQ(stage.Read("opt/vl/share/man/man1/vlpack.1"), ReadFile(Source() + "/docs/vlpack.1"));
-  // The authors' guide that vlpack(1) points at.
-  EXPECT_EQ(stage.Read("opt/vl/share/doc/vlinstal/vlpack.md"), ReadFile(Source() + "/docs/vlpack.md"));
+  // vlpack(1) and the authors' guide it points at name each other where
+  // they are installed, not where they stand in the source tree.
+  const std::string page = stage.Read("opt/vl/share/man/man1/vlpack.1");
+  const std::string guide = stage.Read("opt/vl/share/doc/vlinstal/vlpack.md");
+  EXPECT_NE(page.find("\n.IR /opt/vl/share/doc/vlinstal/vlpack.md .\n"), std::string::npos) << page;
+  EXPECT_NE(guide.find("(`man vlpack`, installed as `/opt/vl/share/man/man1/vlpack.1`)"), std::string::npos);
+  for (const std::string& installed : {page, guide}) EXPECT_EQ(installed.find("docs/vlpack"), std::string::npos);
+  if (RunProgram({"sh", "-c", "command -v man"}).status == 0) {
+    const auto rendered = RunProgram({"sh", "-c", "MANWIDTH=80 man -l --warnings \"$1\" 2>&1 >/dev/null", "sh",
+                                      stage / "opt/vl/share/man/man1/vlpack.1"});
+    EXPECT_EQ(rendered.output, "") << "warnings from the formatter for the installed vlpack.1";
+  }
   const auto version = RunProgram({stage / "opt/vl/bin/vlinstal", "--version"});
   EXPECT_EQ(version.status, 0);
   EXPECT_FALSE(version.output.empty());
