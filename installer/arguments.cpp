@@ -40,7 +40,8 @@ Arguments ReadArguments(std::span<const char* const> words) {
     if (arguments.dir) return Wrong("--dir given twice");
     // Typed into the box, a text it would not take whole would install
     // somewhere else than told.
-    if (const auto refused = TypedTextRefused(*dir)) return Wrong("--dir \"" + VisibleBytes(*dir) + "\" " + *refused);
+    if (const auto refused = TypedTextRefused(*dir))
+      return Wrong("--dir \"" + VisibleBytes(*dir) + "\" " + *refused);
     arguments.dir = std::move(dir);
   }
   return arguments;

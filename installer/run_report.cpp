@@ -5,7 +5,9 @@
 
 namespace {
 
-std::string Shown(const common::ShortText& name) { return "\"" + VisibleBytes(platform::Cp437ToUtf8(name.View())) + "\""; }
+std::string Shown(const common::ShortText& name) {
+  return "\"" + VisibleBytes(platform::Cp437ToUtf8(name.View())) + "\"";
+}
 
 }  // namespace
 

@@ -103,11 +103,13 @@ std::optional<std::string> TypedTextRefused(std::string_view typed) {
   std::size_t length = 0;
   for (std::size_t position = 0; position < typed.size(); ++length) {
     const auto character = platform::DecodeUtf8(typed, position);
-    if (!character) return "holds the byte " + Hex(static_cast<std::uint8_t>(typed[position])) + ", which is not UTF-8";
+    if (!character)
+      return "holds the byte " + Hex(static_cast<std::uint8_t>(typed[position])) + ", which is not UTF-8";
     const auto code = platform::UnicodeToCp437(*character);
     if (!code) return "holds " + DroppedCharacter(*character) + ", which code page 437 lacks";
-    // Typed capitals come with Shift held.
-    if (Judge(*code) == Judgement::kDropped) return "holds " + DroppedCharacter(*character) + ", which the input box does not take";
+    // A capital is taken: typed, it comes with Shift held.
+    if (Judge(*code) == Judgement::kDropped)
+      return "holds " + DroppedCharacter(*character) + ", which the input box does not take";
   }
   if (length > platform::kFieldLength)
     return "has " + std::to_string(length) + " characters; the input box takes at most " +

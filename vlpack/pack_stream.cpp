@@ -28,11 +28,13 @@ std::string Changed(const TreeEntry& file) {
 int OpenScanned(const TreeEntry& file, std::string& error) {
   const int in = ::open(file.hostPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK);
   if (in < 0) {
-    error = errno == ELOOP ? Changed(file) : QuotedHost(file.hostPath.string()) + ": cannot be read: " + std::strerror(errno);
+    error = errno == ELOOP ? Changed(file)
+                           : QuotedHost(file.hostPath.string()) + ": cannot be read: " + std::strerror(errno);
     return -1;
   }
   struct stat status {};
-  if (::fstat(in, &status) != 0 || !S_ISREG(status.st_mode) || static_cast<std::uintmax_t>(status.st_size) != file.size) {
+  if (::fstat(in, &status) != 0 || !S_ISREG(status.st_mode) ||
+      static_cast<std::uintmax_t>(status.st_size) != file.size) {
     error = Changed(file);
     ::close(in);
     return -1;

@@ -91,7 +91,9 @@ class Scan {
     return excluded;
   }
 
-  void Refuse(const fs::path& relative, const std::string& why) { tree_.errors.push_back(Shown(relative) + ": " + why); }
+  void Refuse(const fs::path& relative, const std::string& why) {
+    tree_.errors.push_back(Shown(relative) + ": " + why);
+  }
 
   // What a link leads to, with --dereference: its status and its place.
   bool FollowLink(Child& child, struct stat& status) {
@@ -166,8 +168,9 @@ class Scan {
     const std::size_t limit = SafeNameLength(child.folder ? platform::kDirNameLength : platform::kFileNameLength);
     if (dosPath.size() <= limit) return true;
     Refuse(child.relative, "its DOS path is " + std::to_string(dosPath.size()) + " characters long; under a " +
-                               std::to_string(platform::kFieldLength) + "-character destination DOS would cut it (at most " +
-                               std::to_string(limit) + " for a " + (child.folder ? "folder" : "file") + ")");
+                               std::to_string(platform::kFieldLength) +
+                               "-character destination DOS would cut it (at most " + std::to_string(limit) +
+                               " for a " + (child.folder ? "folder" : "file") + ")");
     return false;
   }
 
