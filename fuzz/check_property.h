@@ -7,8 +7,8 @@
 // installer completes, but not as their author meant (sizes against the
 // total or the pack, the keyboard as the pack, a file written twice, a name
 // that DOS cuts or that climbs out of the destination, commands without
-// their comma or their closing character, a trailing space that turns a keyword into a file's name);
-// they never come with a failure of their own.
+// their comma or their closing character, a trailing space that turns a
+// keyword into a file's name); they never come with a failure of their own.
 
 #include <algorithm>
 #include <string>
