@@ -1,4 +1,5 @@
 # The quick start: `make demo` and `make test`.
+#   make        builds the two programs, vlinstal and vlpack, and nothing else
 #   make, make demo, make install   need CMake, make and a C++20 compiler only
 #   make test   the suite, the same suite under AddressSanitizer and
 #               UndefinedBehaviorSanitizer, clang-tidy, and a short fuzz run;
@@ -14,7 +15,7 @@ FUZZ_SECONDS ?= 900
 FUZZ_JOBS ?= 2
 SHORT_FUZZ_SECONDS ?= 20
 
-.PHONY: all build test-build test unit-test asan-test tidy fuzz-build fuzz-short fuzz fuzz-merge demo install deps clean
+.PHONY: all build test-build test unit-test asan-test tidy fuzz-build fuzz-short fuzz fuzz-merge demo install uninstall deps clean
 
 all: build
 
@@ -24,8 +25,10 @@ deps:
 $(BUILD)/CMakeCache.txt:
 	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
 
+# The programs only, even where the tests are configured: those are built
+# by make test, which runs them.
 build: deps $(BUILD)/CMakeCache.txt
-	cmake --build $(BUILD) -j $(JOBS)
+	cmake --build $(BUILD) -j $(JOBS) --target vlinstal vlpack
 
 # The build with its tests, whatever an earlier configuration chose.
 test-build:
@@ -75,9 +78,13 @@ demo: build
 	@examples/demo $(BUILD)/vlinstal
 
 # PREFIX is where the program will live, DESTDIR an optional staging root;
-# the programs go in stripped of their debugging information.
+# the programs go in stripped of their debugging information. uninstall,
+# with the same PREFIX and DESTDIR, removes what install put there.
 install: build
-	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)" --strip
+	@DESTDIR="$(DESTDIR)" scripts/install-files install "$(BUILD)" "$(PREFIX)"
+
+uninstall:
+	@DESTDIR="$(DESTDIR)" scripts/install-files uninstall "$(BUILD)" "$(PREFIX)"
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) fuzz-out

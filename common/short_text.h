@@ -30,8 +30,12 @@ class ShortText {
   std::string_view View() const { return {bytes_.data(), length_}; }
   std::string Str() const { return std::string(View()); }
 
-  // The byte at a position counted from 1 (1 to Length()).
-  std::uint8_t At(std::size_t position) const { return static_cast<std::uint8_t>(bytes_[position - 1]); }
+  // The byte at a position counted from 1 (1 to Length()); 0 for any other
+  // position, so that Last() of the empty text is 0 and no read ever leaves
+  // the text (one comparison: position 0 wraps to the largest size).
+  std::uint8_t At(std::size_t position) const {
+    return position - 1 < length_ ? static_cast<std::uint8_t>(bytes_[position - 1]) : std::uint8_t{0};
+  }
   std::uint8_t Last() const { return At(length_); }
 
   // The part from a position for a count: a position below 1 counts as 1, a

@@ -33,7 +33,7 @@ void TextFile::Open(Mode mode, Opener open) {
   if (buffer_.empty()) buffer_.resize(text_file_blocks::kWriteBuffer);
   position_ = filled_ = 0;
   atEnd_ = skipLf_ = false;
-  written_ = 0;
+  written_ = pastEnd_ = 0;
   lineEnds_ = 0;
 }
 

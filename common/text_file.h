@@ -76,6 +76,9 @@ class TextFile {
   std::int64_t LineEndsPassed() const { return lineEnds_; }
   std::size_t LastLineLength() const { return lastLineLength_; }
   bool LastLineHeldLineFeed() const { return lastLineHeldLf_; }
+  // The bytes given past the end of the file since the open (each a byte
+  // 26): by ReadByte and by Transfer from this file.
+  std::uint64_t BytesPastEnd() const { return pastEnd_; }
 
   bool IsOpen() const { return handle_.IsOpen(); }
   const platform::DosHandle& Handle() const { return handle_; }
@@ -92,6 +95,7 @@ class TextFile {
   bool atEnd_ = false;
   bool skipLf_ = false;       // a line end's CR was the last byte read: an LF next belongs to it
   std::uint64_t written_ = 0; // bytes taken for writing since the open
+  std::uint64_t pastEnd_ = 0; // bytes read past the end since the open
   std::int64_t lineEnds_ = 0;
   std::size_t lastLineLength_ = 0;
   bool lastLineHeldLf_ = false;

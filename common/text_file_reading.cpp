@@ -98,7 +98,11 @@ void TextFile::SkipLine() {
 }
 
 std::uint8_t TextFile::ReadByte() {
-  if (!CanRead() || !Fill()) return platform::kEndOfText;
+  if (!CanRead()) return platform::kEndOfText;
+  if (!Fill()) {
+    if (!io_.Pending()) ++pastEnd_;  // the end, not a failed read
+    return platform::kEndOfText;
+  }
   return buffer_[position_++];
 }
 

@@ -47,6 +47,7 @@ void TextFile::CopyBlocks(TextFile& to, std::uint64_t& remaining) {
     }
     if (copied < piece) {  // the source ended: byte 26 for each byte past it
       atEnd_ = true;
+      pastEnd_ += remaining;
       to.PutFiller(remaining);
       remaining = 0;
       return;
@@ -61,6 +62,7 @@ void TextFile::Transfer(TextFile& from, TextFile& to, std::int32_t count) {
   bool bulkTried = false;
   while (remaining > 0 && !from.io_.Pending() && !to.io_.Pending()) {
     if (from.EndedFor(to)) {
+      from.pastEnd_ += remaining;
       to.PutFiller(remaining);
       return;
     }

@@ -7,8 +7,8 @@
 // installer completes, but not as their author meant (sizes against the
 // total or the pack, the keyboard as the pack, a file written twice, a name
 // that DOS cuts or that climbs out of the destination, commands without
-// their comma, a trailing space that turns a keyword into a file's name);
-// they never come with a failure of their own.
+// their comma or their closing character, a trailing space that turns a
+// keyword into a file's name); they never come with a failure of their own.
 
 #include <algorithm>
 #include <string>
@@ -36,8 +36,18 @@ inline std::string CheckAgreesWithRun(const vlpack::Package& dry, int exitCode, 
   if (dry.end.exitCode != exitCode || !(dry.end.message == message))
     return "vlpack's run ended with " + std::to_string(dry.end.exitCode) + " \"" + dry.end.message.Str() +
            "\", the real one with " + std::to_string(exitCode) + " \"" + message.Str() + "\"";
-  if (exitCode != 0 || message.Empty()) return {};  // Ctrl-Break, Esc: no package fault
+  const bool shortPack = exitCode == kExitShortPack;
+  if ((exitCode != kExitComplete && !shortPack) || message.Empty()) return {};  // Ctrl-Break, Esc: no package fault
   const std::vector<vlpack::Finding> findings = vlpack::FindingsOf(dry, {});
+  // The installer's exit code 8 and check's error for a short pack go
+  // together, where the pack is a file (check cannot know what the keyboard
+  // would give).
+  const bool toldShort = std::any_of(findings.begin(), findings.end(), [](const vlpack::Finding& f) {
+    return f.error && f.message.find("fewer than the sizes need") != std::string::npos;
+  });
+  if (message == kCompleteMessage && dry.packLength && shortPack != toldShort)
+    return shortPack ? "the run ends with exit code 8 and vlpack check finds no short pack"
+                     : "vlpack check finds a short pack and the run ends with exit code 0";
   const auto stops = std::count_if(findings.begin(), findings.end(), [](const vlpack::Finding& f) { return f.stops; });
   const bool failed = !(message == kCompleteMessage);
   if (stops > 1) return "vlpack check gives more than one error that stops the run";

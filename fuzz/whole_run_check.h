@@ -182,9 +182,10 @@ inline RunVerdict RunAndCheck(const RunInput& input) {
     verdict.exitCode = RunInstaller(*machine, &stop);
     static_assert(sizeof(machine->Video().cells) / sizeof(platform::Cell) == 2000);
     for (const platform::Cell& cell : machine->Video().cells) verdict.screen.push_back(static_cast<char>(cell.character));
-    // The ends a run makes itself: complete, Esc, the five stops, Ctrl-Break.
+    // The ends a run makes itself: complete (8 over a short pack), Esc, the
+    // five stops, Ctrl-Break.
     const int code = verdict.exitCode;
-    if (!(code == 0 || code == 1 || (code >= 3 && code <= 7) || code == 255))
+    if (!(code == 0 || code == 1 || (code >= 3 && code <= 8) || code == 255))
       verdict.fault = "exit code " + std::to_string(verdict.exitCode);
     if (verdict.fault.empty()) verdict.fault = CheckAgreesWithRun(dry, verdict.exitCode, stop.Message());
     machine.reset();

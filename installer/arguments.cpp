@@ -4,6 +4,7 @@
 
 #include "installer/visible_bytes.h"
 #include "platform/typed_ahead.h"
+#include "screen/input_box.h"
 
 namespace {
 
@@ -37,6 +38,10 @@ Arguments ReadArguments(std::span<const char* const> words) {
       return Wrong("unknown argument \"" + VisibleBytes(word) + "\"");
     }
     if (arguments.dir) return Wrong("--dir given twice");
+    // Typed into the box, a text it would not take whole would install
+    // somewhere else than told.
+    if (const auto refused = TypedTextRefused(*dir))
+      return Wrong("--dir \"" + VisibleBytes(*dir) + "\" " + *refused);
     arguments.dir = std::move(dir);
   }
   return arguments;

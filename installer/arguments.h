@@ -1,6 +1,7 @@
 #pragma once
 // The program's arguments: --help, --version, --dir TEXT (or --dir=TEXT),
-// and nothing else. A wrong one is a usage error before anything is touched.
+// and nothing else. A wrong one is a usage error before anything is touched,
+// and so is a TEXT that the input box would not take whole.
 
 #include <memory>
 #include <optional>

@@ -13,5 +13,7 @@ inline constexpr int kExitLogCorrupt = 4;
 inline constexpr int kExitNoDirectory = 5;
 inline constexpr int kExitPakNotFound = 6;
 inline constexpr int kExitCannotWrite = 7;
+// "Installation complete !" over a pack shorter than its sizes (behaviour 31).
+inline constexpr int kExitShortPack = 8;
 inline constexpr int kExitInternal = 70;   // a fault of the installer itself
 inline constexpr int kExitBreak = platform::kBreakExitCode;  // Ctrl-Break, or input ended while a key was awaited

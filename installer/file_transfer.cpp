@@ -40,6 +40,19 @@ void DirectoryEntry(Run& run) {
     run.Observer->DirectoryEntry(run, run.ScriptLine, HandedName::OfDirectory(name), !run.PendingIo.Pending());
 }
 
+// Each byte past the pack's end was written as byte 26: no failure on the
+// screen, but the end tells it (behaviour 31).
+void NotePadding(Run& run) {
+  RunReport& report = run.Report;
+  const std::uint64_t missing = run.PackFile.BytesPastEnd();
+  if (missing == report.packBytesMissing) return;
+  if (report.packBytesMissing == 0) {
+    report.packName = run.PackFile.Name().Cut(platform::kFileNameLength);
+    report.firstPaddedFile = run.TargetFile.Name().Cut(platform::kFileNameLength);
+  }
+  report.packBytesMissing = missing;
+}
+
 // The file's bytes are the pack's next size bytes; the file system refuses
 // to create the open script or pack, so the package can never be overwritten.
 void FileEntry(Run& run) {
@@ -50,6 +63,7 @@ void FileEntry(Run& run) {
   if (run.PendingIo.Read() != 0) StopCannotWrite(run);
   ProgressBar(run.Screen, run.TotalBytes, 1);
   if (size > 0) common::TextFile::Transfer(run.PackFile, run.TargetFile, size);
+  NotePadding(run);
   run.TargetFile.Close();
   if (size > 0) run.BytesDone = WrappingAdd(run.BytesDone, size);
   if (run.Observer != nullptr) run.Observer->FileEntry(run, name, HandedName::OfFile(run.TargetFile.Name()), size);

@@ -25,7 +25,10 @@ constexpr char kUsage[] =
     "80x25 text screen in the terminal.\n"
     "\n"
     "  --dir DESTINATION  types DESTINATION and Enter into the input box, as\n"
-    "                     the user would (also --dir=DESTINATION)\n"
+    "                     the user would (also --dir=DESTINATION); one that\n"
+    "                     the box would not take whole (empty, over 40\n"
+    "                     characters, a character its filter drops) is a\n"
+    "                     usage error\n"
     "\n"
     "Environment:\n"
     "  VLINSTAL_DRIVES  the drives, as letter=folder pairs between semicolons,\n"
@@ -38,8 +41,10 @@ constexpr char kUsage[] =
     "\n"
     "Exit status: 0 \"Installation complete !\", 1 Esc, 3 \"Log-file not found !\",\n"
     "4 \"Log-file corrupt !\", 5 \"Could not create directory !\", 6 \"Pak-file\n"
-    "not found !\", 7 \"Can't write to disk !\", 2 a start-up or usage error,\n"
-    "255 Ctrl-Break (or input that ended while a key was awaited).\n"
+    "not found !\", 7 \"Can't write to disk !\", 8 \"Installation complete !\"\n"
+    "over a pack shorter than its sizes (the missing bytes written as byte 26,\n"
+    "said on standard error), 2 a start-up or usage error, 255 Ctrl-Break (or\n"
+    "input that ended while a key was awaited).\n"
     "\n"
     "See man vlinstal.\n";
 
@@ -48,6 +53,11 @@ constexpr char kVersion[] = "vlinstal " VLINSTAL_VERSION " (the screens of VELMO
 [[nodiscard]] int StartError(const std::string& error) {
   std::fprintf(stderr, "vlinstal: %s\n", VisibleBytes(error).c_str());
   return kExitStartError;
+}
+
+// Below the picture, once the terminal is restored.
+void WriteReport(const RunReport& report) {
+  for (const std::string& line : ReportLines(report)) std::fprintf(stderr, "vlinstal: %s\n", line.c_str());
 }
 
 int RunOnThisProcess(const Arguments& arguments) {
@@ -60,8 +70,9 @@ int RunOnThisProcess(const Arguments& arguments) {
   }
   if (!machine) return StartError(error);
   int exitCode = kExitInternal;
+  RunReport report;
   try {
-    exitCode = RunInstaller(*machine);
+    exitCode = RunInstaller(*machine, nullptr, &report);
   } catch (const platform::ProcessEnd& end) {
     exitCode = end.exitCode;
   } catch (const std::exception& failure) {
@@ -74,6 +85,7 @@ int RunOnThisProcess(const Arguments& arguments) {
     return kExitInternal;
   }
   machine->Finish();
+  WriteReport(report);
   return exitCode;
 }
 

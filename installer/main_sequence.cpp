@@ -113,5 +113,7 @@ void StopInstall(Run& run, const common::ShortText& message) {
   run.PendingIo.Read();
   if (run.Observer != nullptr) run.Observer->Stopped(run, message);
   MessageBox(run.Screen, message);
-  run.Pc.EndProcess(ExitCodeOf(message));
+  // A short pack completes on the screen, yet a calling script is told.
+  const bool shortPack = message == kCompleteMessage && run.Report.packBytesMissing > 0;
+  run.Pc.EndProcess(shortPack ? kExitShortPack : ExitCodeOf(message));
 }

@@ -10,14 +10,16 @@ Run::Run(platform::Machine& machine)
       TargetFile(machine.Fs(), PendingIo),
       AuxFile(machine.Fs(), PendingIo) {}
 
-int RunInstaller(platform::Machine& machine, RunObserver* observer) {
+int RunInstaller(platform::Machine& machine, RunObserver* observer, RunReport* report) {
   // The run holds four file buffers and many texts: keep it off the stack.
   auto run = std::make_unique<Run>(machine);
   run->Observer = observer;
+  int exitCode = 0;
   try {
     MainSequence(*run);
   } catch (const platform::ProcessEnd& end) {
-    return end.exitCode;
+    exitCode = end.exitCode;
   }
-  return 0;
+  if (report != nullptr) *report = run->Report;
+  return exitCode;
 }

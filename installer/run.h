@@ -8,6 +8,7 @@
 #include "common/pending_io_status.h"
 #include "common/short_text.h"
 #include "common/text_file.h"
+#include "installer/run_report.h"
 #include "platform/machine.h"
 #include "screen/text_screen.h"
 
@@ -38,12 +39,16 @@ struct Run {
 
   // The user script's state.
   common::TextFile AuxFile;
+
+  // What the run tells on standard error after its end.
+  RunReport Report;
 };
 
 // The installer's whole run on a machine; returns the exit code
-// (installer/exit_codes.h, 3 to 7 for the stops, 255 after Ctrl-Break). An
-// observer, when given, is told of each step.
-int RunInstaller(platform::Machine& machine, RunObserver* observer = nullptr);
+// (installer/exit_codes.h, 3 to 7 for the stops, 8 for a short pack, 255
+// after Ctrl-Break). An observer, when given, is told of each step; a
+// report, when given, receives what the run tells after its end.
+int RunInstaller(platform::Machine& machine, RunObserver* observer = nullptr, RunReport* report = nullptr);
 
 // The stages, each called once by the main sequence.
 void MainSequence(Run& run);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "common/rounding.h"
+#include "platform/cp437.h"
 #include "platform/dos_limits.h"
 #include "screen/box_glyphs.h"
 #include "screen/screen_geometry.h"
@@ -35,18 +36,42 @@ void DrawField(TextScreen& screen, const common::ShortText& prompt, const common
   ShowAsLine(screen, prompt.Str() + " " + text.Str());
 }
 
-// Whether a key code may join the text. Capitals need Caps Lock or the
-// Shift held when the key was found waiting: the cursor and editing keys,
-// whose second codes are capitals, stay out of the text that way.
-bool Accepted(TextScreen& screen, std::uint8_t code, bool shiftSample) {
-  if (code >= 65 && code <= 90) return CapsLockOn(screen) || shiftSample;
-  if (code >= 32 && code <= 125) return true;
+// The key filter: whether a key code may join the text. Capitals join only
+// with Caps Lock on or Shift held when the key was found waiting: the cursor
+// and editing keys, whose second codes are capitals, stay out that way.
+enum class Judgement : std::uint8_t { kDropped, kTaken, kCapital };
+
+Judgement Judge(std::uint8_t code) {
+  if (code >= 65 && code <= 90) return Judgement::kCapital;
+  if (code >= 32 && code <= 125) return Judgement::kTaken;
   switch (code) {
     case 21: case 129: case 132: case 142: case 148: case 153: case 154: case 225:
-      return true;
+      return Judgement::kTaken;
     default:
-      return false;
+      return Judgement::kDropped;
   }
+}
+
+bool Accepted(TextScreen& screen, std::uint8_t code, bool shiftSample) {
+  switch (Judge(code)) {
+    case Judgement::kCapital: return CapsLockOn(screen) || shiftSample;
+    case Judgement::kTaken: return true;
+    case Judgement::kDropped: return false;
+  }
+  return false;
+}
+
+std::string Hex(unsigned value) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  return std::string("0x") + kDigits[(value >> 4U) & 0xfU] + kDigits[value & 0xfU];
+}
+
+// A character the filter drops, named so that a control one shows no byte.
+std::string DroppedCharacter(char32_t character) {
+  if (character < 0x20 || character == 0x7f) return "the control character " + Hex(character);
+  std::string shown = "\"";
+  platform::AppendUtf8(shown, character);
+  return shown + "\"";
 }
 
 }  // namespace
@@ -72,4 +97,23 @@ InputBoxResult InputBox(TextScreen& screen, const common::ShortText& prompt) {
       result.text.Append(code);
     }
   }
+}
+
+std::optional<std::string> TypedTextRefused(std::string_view typed) {
+  if (typed.empty()) return "is empty";
+  std::size_t length = 0;
+  for (std::size_t position = 0; position < typed.size(); ++length) {
+    const auto character = platform::DecodeUtf8(typed, position);
+    if (!character)
+      return "holds the byte " + Hex(static_cast<std::uint8_t>(typed[position])) + ", which is not UTF-8";
+    const auto code = platform::UnicodeToCp437(*character);
+    if (!code) return "holds " + DroppedCharacter(*character) + ", which code page 437 lacks";
+    // A capital is taken: typed, it comes with Shift held.
+    if (Judge(*code) == Judgement::kDropped)
+      return "holds " + DroppedCharacter(*character) + ", which the input box does not take";
+  }
+  if (length > platform::kFieldLength)
+    return "has " + std::to_string(length) + " characters; the input box takes at most " +
+           std::to_string(platform::kFieldLength);
+  return std::nullopt;
 }

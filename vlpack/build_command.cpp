@@ -30,7 +30,7 @@ struct BuildRequest {
   std::string title;     // CP437
   std::string dataFile;  // CP437
   std::optional<fs::path> userScript;
-  std::vector<std::string> excludes;
+  ScanOptions scan;       // --exclude and --dereference
   bool dosNames = false;  // the check after the build warns of names without an 8.3 form
 };
 
@@ -122,6 +122,7 @@ int FirstUserLine(const ScriptPlan& plan, std::size_t files) {
 bool ParseBuild(const std::vector<std::string>& args, BuildRequest& request, bool& help, std::ostream& err) {
   std::vector<std::string> rest = args;
   request.dosNames = TakeFlag(rest, "--dos-names");
+  request.scan.dereference = TakeFlag(rest, "--dereference");
   Arguments parsed;
   std::string error;
   if (!ParseArguments(rest, {"title", "datafile", "user-script"}, parsed, error, {"exclude"})) {
@@ -139,7 +140,7 @@ bool ParseBuild(const std::vector<std::string>& args, BuildRequest& request, boo
   request.title = parsed.options["title"];
   request.dataFile = parsed.options.contains("datafile") ? parsed.options["datafile"] : "setup.pak";
   if (parsed.options.contains("user-script")) request.userScript = parsed.options["user-script"];
-  request.excludes = parsed.lists["exclude"];
+  request.scan.excludes = parsed.lists["exclude"];
   return true;
 }
 
@@ -159,8 +160,11 @@ int BuildCommand(const std::vector<std::string>& args, std::ostream& out, std::o
     return kFailed;
   request.dataFile = plan.dataFile;
   if (!CheckFolders(request, err)) return kFailed;
-  const SourceTree tree = ScanSourceTree(request.source, request.excludes);
+  const SourceTree tree = ScanSourceTree(request.source, request.scan);
   if (!tree.errors.empty()) return ReportRefusedNames(tree.errors, err);
+  // A pattern that leaves nothing out is most likely a typo.
+  for (const std::string& pattern : tree.unusedExcludes)
+    err << "vlpack: warning: --exclude " << QuotedHost(pattern) << " matches nothing\n";
   UserLinesOrigin origin;
   if (request.userScript) {
     UserScriptFile userScript = ReadUserScriptFile(*request.userScript);
@@ -171,7 +175,7 @@ int BuildCommand(const std::vector<std::string>& args, std::ostream& out, std::o
   }
   for (const TreeEntry& folder : tree.folders) plan.folders.push_back(folder.dosPath);
   origin.firstLine = FirstUserLine(plan, tree.files.size());
-  if (!request.excludes.empty())
+  if (!request.scan.excludes.empty())
     out << "vlpack: --exclude left out " << tree.excluded << (tree.excluded == 1 ? " name\n" : " names\n");
   const int written = WritePackage(request.output, tree, std::move(plan), out, err);
   if (written == kSuccess && !ShowPackageFindings(request.output, origin, request.dosNames, err)) {

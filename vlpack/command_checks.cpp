@@ -13,6 +13,22 @@ namespace {
 // installer can drop them unharmed.
 bool IsClosing(std::uint8_t c) { return std::string_view(";,|").find(static_cast<char>(c)) != std::string_view::npos; }
 
+// The installer drops a command's last character, so one that is not a
+// closing character cuts the last argument short: a move meant for C:\DOCS
+// goes into C:\DOC. What to write instead: the line closed with ";", a
+// blank at its end (which the installer drops unharmed, and an editor may
+// strip) giving way to it.
+void CheckClosing(const UserLine& command, std::vector<Finding>& findings) {
+  const common::ShortText& text = command.text;
+  if (IsClosing(text.Last())) return;
+  const std::string_view view = text.View();
+  const bool blank = text.Last() == ' ' || text.Last() == '\t';
+  const std::string closed = std::string(blank ? view.substr(0, view.size() - 1) : view) + ";";
+  findings.emplace_back(command.line, true, "the installer drops the last character of a command, here " +
+                                                Quoted(view.substr(view.size() - 1)) + "; write " + Quoted(closed) +
+                                                " instead");
+}
+
 void CheckMove(const UserLine& command, const Destination& to, const std::set<std::string>& made,
                std::vector<Finding>& findings) {
   const MoveArguments move = CutMove(command.text, to);
@@ -48,10 +64,7 @@ void CheckCommands(const Package& package, std::vector<Finding>& findings) {
     if (!text.StartsWith(word))
       findings.emplace_back(command.line, false, "\"" + std::string(word) + "\" does not begin the line, yet its "
                                                  "arguments are cut as if it did");
-    if (!IsClosing(text.Last()))
-      findings.emplace_back(command.line, false, "the installer drops the last character of a command, here " +
-                                                     Quoted(text.View().substr(text.Length() - 1)) +
-                                                     "; end the line with \";\"");
+    CheckClosing(command, findings);
     switch (command.command) {
       case UserCommand::kMove:
         CheckMove(command, to, made, findings);

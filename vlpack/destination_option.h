@@ -8,7 +8,8 @@ namespace vlpack {
 
 inline constexpr char kDefaultInstallDir[] = "C:\\APP";
 
-// Printable ASCII that the input box holds whole, or a message why not.
+// Empty when the input box takes the text whole, as the user would type it
+// (UTF-8); else the message why not, naming the character or the length.
 std::string InstallDirProblem(const std::string& typed);
 
 }  // namespace vlpack

@@ -1,5 +1,7 @@
 #include "vlpack/fault_hook.h"
 
+#ifdef VLPACK_FAULT_HOOK
+
 #include <algorithm>
 #include <csignal>
 #include <cstdlib>
@@ -41,3 +43,14 @@ bool InjectedFault(std::string_view step) {
 }
 
 }  // namespace vlpack
+
+#else
+
+namespace vlpack {
+
+// The shipped program: no step ever fails by a test's wish.
+bool InjectedFault(std::string_view /*step*/) { return false; }
+
+}  // namespace vlpack
+
+#endif

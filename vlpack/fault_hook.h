@@ -1,11 +1,12 @@
 #pragma once
-// A hook for the tests of a build's failures: the environment variable
-// VLPACK_TEST_FAULT=STEP:ACTION makes the named step fail as if the host had
-// refused it (ACTION "fail"), throws there ("throw"), or sends the process
-// a signal there (KILL, TERM, HUP, INT or STOP), so that every point of a
-// build can be tried;
-// several, separated by commas, act each at its step.
-// Unset, as it always is outside the tests, it does nothing.
+// A hook for the tests of a build's failures. In the tests' own vlpack
+// (built with VLPACK_FAULT_HOOK defined, never what make or make install
+// produce) the environment variable VLPACK_TEST_FAULT=STEP:ACTION makes the
+// named step fail as if the host had refused it (ACTION "fail"), throws
+// there ("throw"), or sends the process a signal there (KILL, TERM, HUP,
+// INT or STOP), so that every point of a build can be tried; several,
+// separated by commas, act each at its step. In the shipped vlpack, and
+// unset, it does nothing.
 
 #include <string_view>
 

@@ -48,6 +48,7 @@ std::optional<std::string> DataFileProblem(const std::string& name) {
   if (name.find('=') != std::string::npos) return "holds a \"=\"";
   if (name.find('\\') != std::string::npos || name.find('/') != std::string::npos)
     return "is not a plain file name (the pack lies beside vlinstal.log)";
+  if (name == "." || name == "..") return "names a folder, not a file";
   if (const auto why = RefusedComponent(name)) return "holds " + *why;
   if (name.back() == ' ') return "ends in a space";
   if (name.size() > platform::kFileNameLength)

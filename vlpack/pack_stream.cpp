@@ -1,6 +1,7 @@
 #include "vlpack/pack_stream.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -16,14 +17,37 @@ namespace {
 constexpr std::size_t kBlock = 1 << 20;
 constexpr std::uint64_t kMostBytes = std::numeric_limits<std::int32_t>::max();
 
+std::string Changed(const TreeEntry& file) {
+  return QuotedHost(file.hostPath.string()) + ": is no longer the regular file of " + std::to_string(file.size) +
+         " bytes that the build found; build again";
+}
+
+// The file as the scan found it, opened without a second look: never
+// through a link swapped in since (a file outside the tree), never
+// blocking on a FIFO, and still a regular file of the size found.
+int OpenScanned(const TreeEntry& file, std::string& error) {
+  const int in = ::open(file.hostPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK);
+  if (in < 0) {
+    error = errno == ELOOP ? Changed(file)
+                           : QuotedHost(file.hostPath.string()) + ": cannot be read: " + std::strerror(errno);
+    return -1;
+  }
+  struct stat status {};
+  if (::fstat(in, &status) != 0 || !S_ISREG(status.st_mode) ||
+      static_cast<std::uintmax_t>(status.st_size) != file.size) {
+    error = Changed(file);
+    ::close(in);
+    return -1;
+  }
+  return in;
+}
+
 // One source file's bytes onto the pack; false with the error.
 bool CopyFile(const TreeEntry& file, int pack, const std::string& shownPack, std::vector<char>& buffer,
               std::uint64_t& total, std::string& error) {
-  const int in = ::open(file.hostPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-  if (in < 0) {
-    error = QuotedHost(file.hostPath.string()) + ": cannot be read: " + std::strerror(errno);
-    return false;
-  }
+  const int in = OpenScanned(file, error);
+  if (in < 0) return false;
+  const std::uint64_t start = total;
   for (;;) {
     const ssize_t got = ::read(in, buffer.data(), buffer.size());
     if (got < 0 && errno == EINTR) continue;
@@ -42,6 +66,8 @@ bool CopyFile(const TreeEntry& file, int pack, const std::string& shownPack, std
     InjectedFault("writing");
   }
   ::close(in);
+  // Grown or cut while it was read: not the file whose size the script gives.
+  if (error.empty() && total - start != file.size) error = Changed(file);
   return error.empty();
 }
 

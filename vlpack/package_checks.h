@@ -13,7 +13,7 @@
 namespace vlpack {
 
 struct CheckOptions {
-  std::string installDir = kDefaultInstallDir;  // typed into the input box: printable ASCII, at most 40 characters
+  std::string installDir = kDefaultInstallDir;  // typed into the input box: a text it takes whole (UTF-8)
   bool dosNames = false;               // warn of names without an 8.3 form
 };
 

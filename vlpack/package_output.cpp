@@ -82,9 +82,8 @@ int WritePackage(const fs::path& folder, const SourceTree& tree, ScriptPlan plan
   }
   plan.totalBytes = static_cast<std::int32_t>(total);
   if (error.empty()) WriteScript(script, paths.script, ComposeScript(plan), error);
-  std::error_code ec;
-  const bool replaced = fs::exists(paths.script, ec) || fs::exists(paths.pack, ec);
-  if (error.empty()) ReplacePackage(paths, script.path, pack.path, parts, error);
+  bool replaced = false;
+  if (error.empty()) ReplacePackage(paths, script.path, pack.path, parts, error, replaced);
   if (pack.fd >= 0) ::close(pack.fd);
   if (script.fd >= 0) ::close(script.fd);
   if (!error.empty()) {

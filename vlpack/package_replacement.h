@@ -5,13 +5,15 @@
 // pack that is not its own.
 //
 // The invariant: vlinstal.log stands in the folder only beside the pack it
-// was written with. So the earlier script goes first (moved aside), then
-// the earlier pack (moved aside) and the new pack comes in, and the new
+// was written with. The installer finds both names in any case, so every
+// spelling of them there (VLINSTAL.LOG and SETUP.PAK of a DOS copy) is the
+// earlier package's. So the earlier scripts go first (moved aside), then
+// the earlier packs (moved aside) and the new pack comes in, and the new
 // script comes last; each rename is flushed to the disk before the next,
 // and both new files were flushed before the first. A failure undoes the
-// steps in the reverse order, the earlier script last, so the undoing keeps
-// the invariant too; what cannot be put back stays under its temporary name
-// and the message says where.
+// steps in the reverse order, the earlier scripts last, so the undoing
+// keeps the invariant too; what cannot be put back stays under its
+// temporary name and the message says where.
 
 #include <filesystem>
 #include <string>
@@ -27,8 +29,9 @@ struct PackagePaths {
 };
 
 // newScript and newPack are complete parts of the folder, flushed and
-// closed. Gives false with the reason when the earlier package was kept.
+// closed. Gives false with the reason when the earlier package was kept;
+// replaced tells whether there was an earlier one.
 bool ReplacePackage(const PackagePaths& paths, const std::filesystem::path& newScript,
-                    const std::filesystem::path& newPack, PartFiles& parts, std::string& error);
+                    const std::filesystem::path& newPack, PartFiles& parts, std::string& error, bool& replaced);
 
 }  // namespace vlpack

@@ -16,7 +16,7 @@ namespace vlpack {
 namespace {
 
 constexpr std::array<int, 3> kSignals = {SIGTERM, SIGHUP, SIGINT};
-constexpr std::size_t kSlots = 4;  // the two new files and the two earlier ones
+constexpr std::size_t kSlots = 2 + kMostEarlierFiles;  // the two new files and the earlier ones
 
 // The handler's view of the parts: paths made before they are needed and
 // changed only while the signals are held, so that it only unlinks.

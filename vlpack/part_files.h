@@ -5,10 +5,15 @@
 // ends, and by the signal handler when SIGTERM, SIGHUP or SIGINT ends it.
 
 #include <csignal>
+#include <cstddef>
 #include <filesystem>
 #include <string>
 
 namespace vlpack {
+
+// The most files of an earlier package that a build moves aside: its script
+// and its pack, each perhaps in several spellings (a DOS copy's capitals).
+inline constexpr std::size_t kMostEarlierFiles = 14;
 
 struct PartFile {
   std::filesystem::path path;

@@ -31,7 +31,7 @@ void CheckPackLength(const Package& package, std::int64_t sum, std::vector<Findi
   if (length < sum)
     findings.emplace_back(line, true, pack + " holds " + std::to_string(length) + " bytes, " +
                                           std::to_string(sum - length) + " fewer than the sizes need: the installer "
-                                          "writes byte 26 in their place");
+                                          "writes byte 26 in their place and ends with exit code 8");
   if (length > sum)
     findings.emplace_back(line, true, pack + " holds " + std::to_string(length - sum) +
                                           " bytes more than the sizes use: it is not the pack this script was made "

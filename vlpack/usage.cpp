@@ -5,13 +5,15 @@ namespace vlpack {
 std::string Usage(const std::string& command) {
   std::string build =
       "usage: vlpack build SOURCE_DIR OUTPUT_DIR --title TEXT [--datafile NAME] [--user-script FILE]\n"
-      "                    [--exclude PATTERN]... [--dos-names]\n"
+      "                    [--exclude PATTERN]... [--dereference] [--dos-names]\n"
       "  Writes vlinstal.log and the pack (default setup.pak) for the tree under SOURCE_DIR into\n"
       "  OUTPUT_DIR, which must lie outside SOURCE_DIR; an earlier vlinstal.log and pack there are\n"
       "  replaced, other files are left alone. FILE holds the user commands (move:, addini:),\n"
       "  one a line. Files and folders whose name or path below SOURCE_DIR matches a PATTERN\n"
-      "  (a glob such as __pycache__ or '*.pyc') are left out. The package's check follows;\n"
-      "  --dos-names also warns of names without an 8.3 form.\n";
+      "  (a glob such as __pycache__ or '*.pyc') are left out; a PATTERN that matches nothing\n"
+      "  is warned of. Symbolic links are refused; --dereference packs what they lead to (a\n"
+      "  file's bytes, a folder's tree). The package's check follows; --dos-names also warns\n"
+      "  of names without an 8.3 form.\n";
   std::string check =
       "usage: vlpack check PACKAGE_DIR [--installdir DIR] [--dos-names]\n"
       "  Runs the installer on the package, typing DIR (default C:\\APP) as the destination,\n"

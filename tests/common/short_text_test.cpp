@@ -16,6 +16,25 @@ TEST(ShortText, KeepsAtMost255Bytes) {
   EXPECT_EQ(common::ShortText::Repeat('z', 1000).Length(), 255u);
 }
 
+// A position outside the text gives 0, never a byte beside its storage:
+// the text lies between two guards here, which an unchecked read would see.
+TEST(ShortText, APositionOutsideTheTextGivesZero) {
+  struct Guarded {
+    char before = 'g';
+    common::ShortText text;
+    char after = 'h';
+  } guarded;
+  EXPECT_EQ(guarded.text.Last(), 0);
+  EXPECT_EQ(guarded.text.At(0), 0);
+  EXPECT_EQ(guarded.text.At(1), 0);
+  guarded.text = "abc";
+  for (const std::size_t outside : {std::size_t{0}, std::size_t{4}, std::size_t{255}, std::size_t{256}})
+    EXPECT_EQ(guarded.text.At(outside), 0) << outside;
+  EXPECT_EQ(guarded.text.At(1), 'a');
+  EXPECT_EQ(guarded.text.Last(), 'c');
+  EXPECT_EQ(guarded.before + std::string(1, guarded.after), "gh");
+}
+
 TEST(ShortText, PartFollowsTheBoundsRules) {
   const common::ShortText text = "abcdef";
   struct Case {

@@ -33,12 +33,22 @@ TEST(Product, InstallPutsProgramInBinAndPageInManOneUnderDestdir) {
                                stage.Path(), build},
                               true);
   ASSERT_EQ(run.status, 0) << run.output;
-  EXPECT_EQ(stage.Read("opt/vl/share/man/man1/vlinstal.1"), ReadFile(Source() + "/docs/vlinstal.1"));
-  EXPECT_EQ(stage.Read("opt/vl/share/man/man1/vlpack.1"), ReadFile(Source() + "/docs/vlpack.1"));
-  // The authors' guide that vlpack(1) points at, and the record of choices
-  // that both pages point at.
-  EXPECT_EQ(stage.Read("opt/vl/share/doc/vlinstal/vlpack.md"), ReadFile(Source() + "/docs/vlpack.md"));
+  // The manual pages, the authors' guide and the record of choices name each
+  // other where they are installed, not where they stand in the source tree.
+  const std::string page = stage.Read("opt/vl/share/man/man1/vlpack.1");
+  const std::string guide = stage.Read("opt/vl/share/doc/vlinstal/vlpack.md");
+  const std::string ownPage = stage.Read("opt/vl/share/man/man1/vlinstal.1");
+  EXPECT_NE(page.find("\n.IR /opt/vl/share/doc/vlinstal/vlpack.md ,\n"), std::string::npos) << page;
+  for (const std::string& installed : {page, ownPage})
+    EXPECT_NE(installed.find("\n.IR /opt/vl/share/doc/vlinstal/behaviour.md .\n"), std::string::npos) << installed;
   EXPECT_EQ(stage.Read("opt/vl/share/doc/vlinstal/behaviour.md"), ReadFile(Source() + "/docs/behaviour.md"));
+  EXPECT_NE(guide.find("(`man vlpack`, installed as `/opt/vl/share/man/man1/vlpack.1`)"), std::string::npos);
+  for (const std::string& installed : {page, guide, ownPage}) EXPECT_EQ(installed.find("IR docs/"), std::string::npos);
+  if (RunProgram({"sh", "-c", "command -v man"}).status == 0) {
+    const auto rendered = RunProgram({"sh", "-c", "MANWIDTH=80 man -l --warnings \"$1\" 2>&1 >/dev/null", "sh",
+                                      stage / "opt/vl/share/man/man1/vlpack.1"});
+    EXPECT_EQ(rendered.output, "") << "warnings from the formatter for the installed vlpack.1";
+  }
   const auto version = RunProgram({stage / "opt/vl/bin/vlinstal", "--version"});
   EXPECT_EQ(version.status, 0);
   EXPECT_FALSE(version.output.empty());

@@ -81,6 +81,26 @@ TEST(Unattended, PipedKeysWriteTheFinalScreenAsText) {
   EXPECT_EQ(dir.Read("c/config/setup.ini"), "[setup]\r\nlanguage=en\r\npath=C:\\APP\r\n");
 }
 
+// A pack cut short (a truncated download): the files and the screen as
+// always, the missing bytes as byte 26 and "Installation complete !", but
+// exit code 8 and one line after the picture that says what was missing.
+TEST(Unattended, AShortPackCompletesOnTheScreenButTellsTheCallingScript) {
+  if (Binary().empty()) GTEST_SKIP() << "VLINSTAL_BINARY is not set (run through ctest)";
+  TempDir dir;
+  LaySamplePackage(dir, "c");
+  const std::string pack = dir.Read("c/setup.pak");
+  dir.Write("c/setup.pak", pack.substr(0, 10000));
+  const auto run = Shell(dir, "cd \"$1/c\" && \"$2\" --dir 'C:\\APP' > \"$1/out\" 2>&1; echo $?");
+  EXPECT_EQ(run.output, "8\n");
+  const std::vector<std::string> lines = Lines(dir.Read("out"));
+  ASSERT_EQ(lines.size(), 26U) << dir.Read("out");
+  EXPECT_NE(lines[13].find("Installation complete !"), std::string::npos) << lines[13];
+  EXPECT_EQ(lines[25], "vlinstal: the pack \"setup.pak\" lacked 5360 bytes: \"C:\\APP\\bin\\tool.exe\" was the first "
+                       "file padded with byte 26");
+  EXPECT_EQ(dir.Read("c/APP/bin/tool.exe"), pack.substr(0, 10000) + std::string(240, '\x1a'));
+  EXPECT_EQ(dir.Read("c/docs/readme.txt"), std::string(5120, '\x1a'));
+}
+
 // Input that ends while a key is awaited is Ctrl-Break: exit 255, at once.
 TEST(Unattended, InputEndingEarlyEndsWithCtrlBreakNotAWait) {
   if (Binary().empty()) GTEST_SKIP() << "VLINSTAL_BINARY is not set (run through ctest)";

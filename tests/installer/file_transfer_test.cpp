@@ -127,17 +127,21 @@ TEST(TransferFiles, PackBytesCopiedExactly) {
     const char* name;
     std::string pack;
     std::string a, b;
+    int exitCode;
   } cases[] = {
-      {"exact", data + "tail", data, "tail"},
-      {"longer pack", data + "tail and more", data, "tail"},
-      // Each byte past the pack's end is written as byte 26, and that is no failure.
-      {"10 bytes short", tenShort, tenShort + std::string(6, '\x1a'), std::string(4, '\x1a')},
+      {"exact", data + "tail", data, "tail", 0},
+      {"longer pack", data + "tail and more", data, "tail", 0},
+      // Each byte past the pack's end is written as byte 26, and the screen
+      // says nothing of it; the exit code tells a calling script.
+      {"10 bytes short", tenShort, tenShort + std::string(6, '\x1a'), std::string(4, '\x1a'), 8},
+      {"short by the last file", data, data, std::string(4, '\x1a'), 8},
   };
   for (const auto& c : cases) {
     test_support::TempDir drive;
     WritePackage(drive, Join({Dir("sub"), File("sub\\a.bin", size), File("b", 4), File("empty", 0)}), "", c.pack);
     const auto outcome = Install(drive);
     EXPECT_EQ(Message(outcome.video), kComplete) << c.name;
+    EXPECT_EQ(outcome.exitCode, c.exitCode) << c.name;
     EXPECT_EQ(drive.Read("APP/sub/a.bin"), c.a) << c.name;
     EXPECT_EQ(drive.Read("APP/b"), c.b) << c.name;
     EXPECT_TRUE(drive.Exists("APP/empty")) << c.name;

@@ -89,7 +89,7 @@ TEST(RunEnd, CtrlBreakIs255) {
 // --dir types its text through the same key filter as the keyboard: the run
 // and its picture are those of the same keys typed.
 TEST(RunEnd, DirTypesAsTheKeyboardDoes) {
-  for (const char* typed : {"C:\\APP", "c:\\app", "C:\\x\x01y"}) {
+  for (const char* typed : {"C:\\APP", "c:\\app", "C:\\\xc3\x84 {1}"}) {
     test_support::TempDir byKeys, byArgument;
     for (const auto* drive : {&byKeys, &byArgument}) {
       drive->Write("setup.pak", "hello");

@@ -53,6 +53,14 @@ TEST(StartUp, WrongArgumentsAreAUsageErrorThatTouchesNothing) {
       {"--dir without its text", {"--dir"}, "--dir needs a destination"},
       {"--dir twice", {"--dir", "C:\\A", "--dir=C:\\B"}, "--dir given twice"},
       {"a control byte", {"-\x1b[2J"}, "unknown argument \"-\\x1b[2J\""},
+      // A destination that the input box would not take whole: installed
+      // nowhere rather than somewhere else.
+      {"--dir with a tilde", {"--dir", "C:\\PROGRA~1\\APP"}, "holds \"~\", which the input box does not take"},
+      {"--dir over 40 characters", {"--dir", "C:\\" + std::string(42, 'a')}, "45 characters"},
+      {"--dir outside code page 437", {"--dir", "C:\\\xe6\x97\xa5\xe6\x9c\xac"}, "holds \"\xe6\x97\xa5\", which code page 437 lacks"},
+      {"--dir of a tilde alone", {"--dir", "~"}, "holds \"~\""},
+      {"--dir= empty", {"--dir="}, "--dir \"\" is empty"},
+      {"--dir with an escape", {"--dir=C:\\\x1b[2J"}, "the control character 0x1b"},
   };
   for (const StartCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -101,7 +109,9 @@ TEST(StartUp, PathsInStartUpErrorsAreShownSafelyWithAHint) {
 }
 
 TEST(StartUp, DirInstallsWithNoKeys) {
-  for (const char* argument : {"--dir=C:\\APP", "--dir=C:/APP"}) {
+  // The longest text the box takes, with letters only the box's filter lets in.
+  const std::string forty = "--dir=C:\\\xc3\x84\xc3\x96\xc3\x9c\xc3\xa4\xc3\xb6\xc3\xbc\xc3\x9f" + std::string(30, 'a');
+  for (const std::string& argument : {std::string("--dir=C:\\APP"), std::string("--dir=C:/APP"), forty}) {
     SCOPED_TRACE(argument);
     TempDir root, scratch;
     root.Write("vlinstal.log", "[install info]\r\ndatafile=setup.pak\r\n[install info end]\r\n[installscript]\r\n"
@@ -110,7 +120,8 @@ TEST(StartUp, DirInstallsWithNoKeys) {
     const Started started = Start(scratch, root.Path(), std::nullopt, {argument});
     EXPECT_EQ(started.exitCode, 0) << started.err;
     EXPECT_NE(started.out.find("Installation complete !"), std::string::npos) << started.out;
-    EXPECT_EQ(root.Read("APP/a"), "hello");
+    const std::string folder = argument == forty ? argument.substr(9) : "APP";
+    EXPECT_EQ(root.Read(folder + "/a"), "hello");
   }
 }
 

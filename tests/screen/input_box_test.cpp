@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/cp437.h"
 #include "platform/input_source.h"
 #include "screen/shift_state.h"
 #include "tests/support/screen_fixture.h"
@@ -137,6 +138,25 @@ TEST(InputBox, CapsLockLetsCapitalsAndTheKeysWithCapitalCodesIn) {
   TextScreen screen(*machine, io);
   EXPECT_TRUE(CapsLockOn(screen));
   EXPECT_EQ(InputBox(screen, kPrompt).text.Str(), "AaKMGSAs");
+}
+
+// A text typed ahead (as --dir types it) arrives whole exactly when the
+// box's rule for a typed text says so: every character of code page 437,
+// after a letter and before Enter, through the real decoder.
+TEST(InputBox, ATypedTextArrivesWholeExactlyWhenTheRuleSaysSo) {
+  for (int byte = 1; byte < 256; ++byte) {
+    std::string typed = "x";
+    platform::AppendUtf8(typed, platform::Cp437ToUnicode(static_cast<std::uint8_t>(byte)));
+    ScreenRig rig(typed + "\r");
+    InputBoxResult result;
+    rig.ExitCodeOf([&] { result = InputBox(*rig.screen, kPrompt); });
+    const bool whole = !result.cancelled && result.text == std::string{'x', static_cast<char>(byte)};
+    EXPECT_EQ(!TypedTextRefused(typed), whole) << byte << ": " << TypedTextRefused(typed).value_or("taken");
+  }
+  EXPECT_FALSE(TypedTextRefused(std::string(40, 'A')));
+  EXPECT_EQ(TypedTextRefused(std::string(41, 'a')), "has 41 characters; the input box takes at most 40");
+  EXPECT_EQ(TypedTextRefused(""), "is empty");
+  EXPECT_EQ(TypedTextRefused("a\xff"), "holds the byte 0xff, which is not UTF-8");
 }
 
 TEST(InputBox, CtrlBreakEndsTheRun) {

@@ -16,6 +16,7 @@ std::string EnvironmentOr(const char* name, const char* built) {
 
 std::string SourceDir() { return EnvironmentOr("VLINSTAL_SOURCE", VLINSTAL_TEST_SOURCE); }
 std::string InstallerBinary() { return EnvironmentOr("VLINSTAL_BINARY", VLINSTAL_TEST_BINARY); }
+std::string FaultyVlpackBinary() { return VLINSTAL_TEST_FAULTY_VLPACK; }
 
 std::string ShellQuoted(const std::string& text) {
   std::string quoted = "'";

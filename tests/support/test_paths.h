@@ -9,6 +9,8 @@ namespace test_support {
 
 std::string SourceDir();        // the source tree, holding examples/ and fuzz/
 std::string InstallerBinary();  // the built vlinstal
+// vlpack with its fault hook acting (VLPACK_TEST_FAULT), built for the tests only.
+std::string FaultyVlpackBinary();
 
 // A word for sh: between single quotes, each quote in it closed and escaped.
 std::string ShellQuoted(const std::string& text);

@@ -112,8 +112,9 @@ inline std::vector<Broken> BrokenPackages() {
       Case("NoInstallScript", Replaced(5, {"[install script]"}), 1, "error: no line holds \"[installscript]\""),
       Case("NoUserScript", Replaced(11, {}), 0, "warning: no line holds \"[userscript begin]\""),
       Case("NoUserScriptEnd", Replaced(13, {}), 0, "vlinstal.log:11: warning: no line holds \"[userscript end]\""),
-      Case("CommandNotClosed", Replaced(12, {"move:%installdir+bin\\a.txt,C:\\X"}), 0,
-           "vlinstal.log:12: warning: the installer drops the last character of a command, here \"X\""),
+      Case("CommandNotClosed", Replaced(12, {"move:%installdir+bin\\a.txt,C:\\XY"}), 1,
+           "vlinstal.log:12: error: the installer drops the last character of a command, here \"Y\"; write "
+           "\"move:%installdir+bin\\a.txt,C:\\XY;\" instead"),
       Case("MoveWithoutComma", Replaced(12, {"move:%installdir+bin\\a.txt;"}), 1,
            "vlinstal.log:12: error: a move with no comma"),
       Case("MoveIntoInstallDir", Replaced(12, {"move:a.txt,%installdir+x;"}), 0,

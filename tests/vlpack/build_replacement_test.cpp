@@ -53,7 +53,7 @@ class Rebuild : public testing::Test {
 
   vlpack_test::ToolRun BuildWithFault(const std::string& fault) {
     const std::string command = "VLPACK_TEST_FAULT=" + ShellQuoted(fault) + " " +
-                                ShellQuoted(vlpack_test::VlpackPath()) + " build " + ShellQuoted(newSrc.Path()) + " " +
+                                ShellQuoted(test_support::FaultyVlpackBinary()) + " build " + ShellQuoted(newSrc.Path()) + " " +
                                 ShellQuoted(out.Path()) + " --title T";
     return vlpack_test::RunShell(io, io.Path(), command);
   }
@@ -176,6 +176,45 @@ TEST_F(Rebuild, AKillAtAnyStepLeavesTheOldPackageTheNewOneOrARefusal) {
   }
 }
 
+// An earlier package in capitals (a DOS copy): the installer finds its
+// files in any case, so every spelling of the script's and the pack's
+// names is the earlier package's, moved aside before the new pack comes
+// in, and gone once the new package is whole.
+TEST_F(Rebuild, AnEarlierPackageSpelledInCapitalsIsMovedAsideAsWell) {
+  const auto capitalise = [&] {
+    std::filesystem::rename(out / "vlinstal.log", out / "VLINSTAL.LOG");
+    std::filesystem::rename(out / "setup.pak", out / "SETUP.PAK");
+  };
+  const std::vector<std::pair<std::string, std::string>> expected = {
+      {"writing", "old"},  {"script-away", "old"},  {"pack-away", "refused"},
+      {"pack-in", "refused"}, {"script-in", "refused"}, {"done", "new"}};
+  for (const auto& [step, state] : expected) {
+    capitalise();
+    const auto run = BuildWithFault(step + ":KILL");
+    EXPECT_EQ(run.exitCode, 128 + SIGKILL) << step;
+    EXPECT_EQ(Installed(), state) << step;
+    ASSERT_EQ(vlpack_test::Vlpack(io, {"build", oldSrc.Path(), out.Path(), "--title", "T"}).exitCode, 0);
+    for (const auto& entry : std::filesystem::directory_iterator(out.Path()))
+      if (entry.path().extension() == ".part") std::filesystem::remove(entry.path());
+  }
+  capitalise();
+  out.Write("Vlinstal.Log", "a third spelling");
+  const auto run = BuildWithFault("");
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_NE(run.out.find("replacing the earlier package"), std::string::npos) << run.out;
+  EXPECT_EQ(out.Listing(), "setup.pak\nvlinstal.log\n");
+  EXPECT_TRUE(Read(out) == newPackage);
+  // A failure puts every spelling back as it was.
+  capitalise();
+  out.Write("Vlinstal.Log", "a third spelling");
+  const auto failed = BuildWithFault("script-in:fail");
+  EXPECT_EQ(failed.exitCode, 1);
+  EXPECT_EQ(out.Listing(), "SETUP.PAK\nVLINSTAL.LOG\nVlinstal.Log\n");
+  EXPECT_EQ(out.Read("VLINSTAL.LOG"), newPackage.script);
+  EXPECT_EQ(out.Read("SETUP.PAK"), newPackage.pack);
+  EXPECT_EQ(out.Read("Vlinstal.Log"), "a third spelling");
+}
+
 // The signal comes from outside while the pack is being written: the build
 // is stopped there, sent the signal, and continued.
 TEST_F(Rebuild, ASignalDuringTheBuildRemovesItsTemporaryFiles) {
@@ -188,7 +227,7 @@ TEST_F(Rebuild, ASignalDuringTheBuildRemovesItsTemporaryFiles) {
       sigprocmask(SIG_SETMASK, &none, nullptr);
       for (const int reset : {SIGTERM, SIGHUP, SIGINT}) ::signal(reset, SIG_DFL);
       setenv("VLPACK_TEST_FAULT", "writing:STOP", 1);
-      const std::string program = vlpack_test::VlpackPath();
+      const std::string program = test_support::FaultyVlpackBinary();
       execl(program.c_str(), program.c_str(), "build", newSrc.Path().c_str(), out.Path().c_str(), "--title", "T",
             static_cast<char*>(nullptr));
       _exit(127);

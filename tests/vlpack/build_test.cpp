@@ -2,6 +2,7 @@
 // and its command line.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
@@ -66,7 +67,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         Refusal{"SymbolicLink",
                 [](const TempDir& d) { std::filesystem::create_symlink(d / "fine.txt", d / "link"); },
-                "\"link\": a symbolic link"},
+                "\"link\": a symbolic link; --dereference packs what it leads to"},
         Refusal{"Colon", [](const TempDir& d) { d.Write("sub/a:b.txt", ""); }, "\"sub/a:b.txt\": the name holds the character :"},
         Refusal{"LineEnd", [](const TempDir& d) { d.Write("two\nlines", ""); }, "a control character"},
         Refusal{"NotInCodePage437", [](const TempDir& d) { d.Write("\xE6\x97\xA5.txt", ""); }, "code page 437"},
@@ -104,19 +105,32 @@ TEST(VlpackBuild, ARebuildReplacesOnlyThePackageAndAFailedOneNothing) {
 }
 
 // The commands are judged as check judges them, at their lines in the
-// file: an error stops the build, a warning does not.
+// file: an error stops the build, a warning does not. A command without its
+// closing character would move into C:\DOC what was meant for C:\DOCS.
 TEST(VlpackBuild, JudgesTheUserCommandsAtTheirLinesInTheFile) {
   TempDir src, out, io;
   src.Write("a.txt", "a");
-  io.Write("commands.txt", "addini:C:\\a.ini,k=v\r\nmove:a.txt;\r\n");
+  io.Write("commands.txt", "addini:C:\\a.ini,k=v;\r\nmove:a.txt;\r\nmove:%installdir+a.txt,C:\\DOCS\r\n"
+                           "addini:C:\\a.ini,k=v \r\n");
   const auto refused = Vlpack(io, {"build", src.Path(), out.Path(), "--title", "T", "--user-script", io / "commands.txt"});
   EXPECT_EQ(refused.exitCode, 1);
   EXPECT_NE(refused.err.find("line 2: error: a move with no comma"), std::string::npos) << refused.err;
+  EXPECT_NE(refused.err.find("line 3: error: the installer drops the last character of a command, here \"S\"; write "
+                             "\"move:%installdir+a.txt,C:\\DOCS;\" instead"),
+            std::string::npos)
+      << refused.err;
+  // A blank at the end is what it drops: the closing character takes its place.
+  EXPECT_NE(refused.err.find("line 4: error: the installer drops the last character of a command, here \" \"; write "
+                             "\"addini:C:\\a.ini,k=v;\" instead"),
+            std::string::npos)
+      << refused.err;
+  EXPECT_EQ(refused.err.find("line 1:"), std::string::npos) << refused.err;
   EXPECT_FALSE(out.Exists("vlinstal.log"));
-  io.Write("commands.txt", "addini:C:\\a.ini,k=v\r\n");
+  io.Write("commands.txt", "move:a.txt,%installdir+x;\r\n");
   const auto built = Vlpack(io, {"build", src.Path(), out.Path(), "--title", "T", "--user-script", io / "commands.txt"});
   EXPECT_EQ(built.exitCode, 0);
-  EXPECT_NE(built.err.find("line 1: warning: the installer drops the last character"), std::string::npos) << built.err;
+  EXPECT_NE(built.err.find("line 1: warning: \"%installdir\" means nothing in a move's target"), std::string::npos)
+      << built.err;
 }
 
 // --dos-names warns of the names without an 8.3 form after a build as check
@@ -149,14 +163,33 @@ TEST(VlpackBuild, LeavesOutWhatExcludeMatches) {
   src.Write("docs/guide.txt", "guide");
   src.Write("docs/deep/keep.tmp", "the path pattern's * stays within one name");
   const auto run = Vlpack(io, {"build", src.Path(), out.Path(), "--title", "T", "--exclude", "__pycache__",
-                               "--exclude=*.pyc", "--exclude", "docs/*.tmp"});
+                               "--exclude=*.pyc", "--exclude", "docs/*.tmp", "--exclude", "__pychache__"});
   ASSERT_EQ(run.exitCode, 0) << run.err;
   EXPECT_NE(run.out.find("--exclude left out 4 names"), std::string::npos) << run.out;
+  // A pattern that matches nothing is most likely a typo.
+  EXPECT_EQ(run.err, "vlpack: warning: --exclude \"__pychache__\" matches nothing\n");
   EXPECT_EQ(out.Read("vlinstal.log"),
             Lines({"[install info]", "installtitle=T", "datafile=setup.pak", "totalbytes=55", "[install info end]",
                    "[installscript]", "create dir", "docs", "create dir", "docs\\deep", "create dir", "lib",
                    "app.py", "4", "docs\\guide.txt", "5", "docs\\deep\\keep.tmp", "42", "lib\\util.py", "4",
                    "[installscript end]", "[userscript begin]", "[userscript end]"}));
+}
+
+// A folder the build may not read is one refusal, told once.
+TEST(VlpackBuild, AnUnreadableFolderIsRefusedOnce) {
+  TempDir src, out, io;
+  src.Write("a.txt", "a");
+  src.Write("locked/b.txt", "b");
+  std::filesystem::permissions(src / "locked", std::filesystem::perms::none);
+  // Root reads every folder: without its capability to, it reads as others do.
+  const std::string dropped = geteuid() == 0 ? "setpriv --bounding-set -dac_override,-dac_read_search " : "";
+  const auto run = vlpack_test::RunShell(io, io.Path(), dropped + vlpack_test::ShellQuoted(vlpack_test::VlpackPath()) +
+                                                            " build " + vlpack_test::ShellQuoted(src.Path()) + " " +
+                                                            vlpack_test::ShellQuoted(out.Path()) + " --title T");
+  std::filesystem::permissions(src / "locked", std::filesystem::perms::owner_all);
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.err, "vlpack: \"locked\": cannot be read: Permission denied\n"
+                     "vlpack: 1 name refused; rename them, or leave them out with --exclude PATTERN\n");
 }
 
 TEST(VlpackBuild, ARefusedBuildEndsWithTheCountOfRefusedNamesAndPointsAtExclude) {
@@ -248,6 +281,10 @@ INSTANTIATE_TEST_SUITE_P(
                    "section marker"},
         Invocation{"PackInASubfolder", {"build", "SRC", "OUT", "--title", "T", "--datafile", "sub\\a.pak"}, 1,
                    "not a plain file name"},
+        Invocation{"PackNamedDot", {"build", "SRC", "OUT", "--title", "T", "--datafile", "."}, 1,
+                   "--datafile \".\" names a folder, not a file"},
+        Invocation{"PackNamedDotDot", {"build", "SRC", "OUT", "--title", "T", "--datafile", ".."}, 1,
+                   "--datafile \"..\" names a folder, not a file"},
         Invocation{"PackNamedLikeTheScript", {"build", "SRC", "OUT", "--title", "T", "--datafile", "VLINSTAL.LOG"}, 1,
                    "the script's own name"},
         Invocation{"OutputInsideTheSource", {"build", "SRC", "SRC/pkg", "--title", "T"}, 1,

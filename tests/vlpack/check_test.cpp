@@ -126,6 +126,13 @@ TEST(VlpackCheck, RunsThePackageForTheDestinationGiven) {
             std::string::npos)
       << missing.out;
   EXPECT_EQ(CheckWith(SoundScript(), {"--installdir", "C:\\\x1b"}).exitCode, 2);
+  // What the input box takes, its letters beyond ASCII too, and nothing else.
+  EXPECT_EQ(CheckWith(SoundScript(), {"--installdir", "C:\\\xc3\x84RGER\\\xc3\x9f"}).out, "0 errors, 0 warnings\n");
+  const auto tilde = CheckWith(SoundScript(), {"--installdir", "C:\\PROGRA~1"});
+  EXPECT_EQ(tilde.exitCode, 2);
+  EXPECT_NE(tilde.err.find("--installdir \"C:\\PROGRA~1\" holds \"~\", which the input box does not take"),
+            std::string::npos)
+      << tilde.err;
 }
 
 // Names from the package reach the terminal with their control bytes shown

@@ -46,6 +46,8 @@ TEST(VlpackList, AtADriveRootNamesGetNoSeparatorAndLongOnesShowTheirCut) {
   package.Write("p.pak", "");
   const auto atRoot = vlpack_test::Vlpack(io, {"list", package.Path(), "--installdir", "C:\\"});
   EXPECT_NE(atRoot.out.find("    5  file    \"C:\\" + name + "\", 0 bytes\n"), std::string::npos) << atRoot.out;
+  const auto umlaut = vlpack_test::Vlpack(io, {"list", package.Path(), "--installdir", "C:\\\xc3\x84"});
+  EXPECT_NE(umlaut.out.find("into    \"C:\\\xc3\x84\"\n"), std::string::npos) << umlaut.out << umlaut.err;
   const auto deeper = vlpack_test::Vlpack(io, {"list", package.Path(), "--installdir", "C:\\A"});
   const std::string joined = "C:\\A\\" + name;
   EXPECT_NE(deeper.out.find("\"" + joined.substr(0, 79) + "\" (cut from \"" + joined + "\")"), std::string::npos)
