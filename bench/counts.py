@@ -44,7 +44,7 @@ def run(argv, paths, cwd=None, env=None, keys=None):
         raise RuntimeError(f"{argv} failed with {done.returncode}")
 
 
-def calls(prefix, argv, paths, **options):
+def calls(argv, paths, **options):
     out = os.path.join(paths.run + "-strace.txt")
     run(["strace", "-f", "-c", "-o", out] + argv, paths, **options)
     total = [line for line in open(out) if line.rstrip().endswith("total")]
@@ -84,12 +84,14 @@ def main():
         shimmed = dict(env, LD_PRELOAD=shim)
         keys = contenders.KEYS
         rows = [
-            ("vlinstal", calls("", [installer], paths, cwd=paths.pkg, env=env, keys=keys),
+            ("vlinstal", calls([installer], paths, cwd=paths.pkg, env=env, keys=keys),
              instructions([installer], paths, cwd=paths.pkg, env=shimmed, keys=keys)),
-            ("vlinstal, walk forced", calls("", [installer], paths, cwd=paths.pkg, env=walk, keys=keys),
+            ("vlinstal, walk forced", calls([installer], paths, cwd=paths.pkg, env=walk, keys=keys),
              instructions([installer], paths, cwd=paths.pkg, env=walk, keys=keys)),
-            ("plaincopy", calls("", [plain, paths.pkg, paths.dest], paths),
+            ("plaincopy", calls([plain, paths.pkg, paths.dest], paths),
              instructions([plain, paths.pkg, paths.dest], paths)),
+            ("same-technique copy", calls([plain, "--same-technique", paths.pkg, paths.dest], paths),
+             instructions([plain, "--same-technique", paths.pkg, paths.dest], paths)),
         ]
         for name, host_calls, count in rows:
             print(f"| {shape.label} | {name} | {host_calls / shape.files:.2f} | {count / shape.files:,.0f} |",
