@@ -195,6 +195,8 @@ struct Partitioned {
   int sectorsPerCluster;
 };
 
+void PrintTo(const Partitioned& disk, std::ostream* out) { *out << "FAT" << disk.bits; }
+
 class FatPartitionTest : public FatVolumeTest, public ::testing::WithParamInterface<Partitioned> {};
 
 TEST_P(FatPartitionTest, TheFirstFatPartitionAtOneMebibyteIsRead) {

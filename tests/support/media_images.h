@@ -44,7 +44,7 @@ inline constexpr std::uint64_t kPartitionOffset = 1 << 20;
 std::string MakeIso(const std::string& image, const std::string& folder, bool jolietAndRockRidge);
 // Archives of the folder's contents, its files at their roots.
 std::string MakeZip(const std::string& image, const std::string& folder);
-std::string Make7z(const std::string& image, const std::string& folder, const std::string& options = "-ms=on");
+std::string Make7z(const std::string& image, const std::string& folder, const std::string& options = "-t7z -ms=on");
 std::string MakeTar(const std::string& image, const std::string& folder, const std::string& compression = "");
 
 // A digest of a file's bytes, to show that an image never changes.
