@@ -6,7 +6,8 @@
 // they are, mapped onto the image so that a copy can take them from the
 // image's descriptor directly. Every answer is 0 or an errno-like reason:
 // EBADMSG for damaged structures or data, ENOENT, ENOTDIR, EISDIR, EIO (the
-// host failed), ENOTSUP (no extents).
+// host failed), ENOTSUP (no extents). A volume outlives the files opened
+// from it.
 
 #include <cstddef>
 #include <cstdint>

@@ -122,7 +122,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ArchiveKind{"targz", [](auto& i, auto& f) { return test_support::MakeTar(i, f, "-z"); },
                                   "tar archive", "gzip"},
                       ArchiveKind{"tarxz", [](auto& i, auto& f) { return test_support::MakeTar(i, f, "-J"); },
-                                  "tar archive", "xz"}),
+                                  "tar archive", "xz"},
+                      ArchiveKind{"cab", test_support::MakeCab, "CAB archive", "gcab"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ArchiveVolumeTest, FoldersArePlacedByThePathsOfTheirFiles) {

@@ -19,7 +19,7 @@ using volume_test::ReadAll;
 // A 1.44 MB floppy: 512-byte clusters, two FATs of 9 sectors from sector 1,
 // the root folder from sector 19, cluster 2 at sector 33.
 constexpr std::uint64_t kFatOffset = 512;
-constexpr std::uint64_t kFatBytes = 9 * 512;
+constexpr std::uint64_t kFatBytes = std::uint64_t{9} * 512;
 
 struct FatVolumeTest : volume_test::VolumeFixture {
   std::string image = temp / "disk.img";
@@ -261,7 +261,7 @@ TEST_F(DamagedFat, ASizeTheChainDoesNotHoldFailsTheRead) {
 TEST_F(DamagedFat, AChainOffTheImageFailsTheRead) {
   // The image cut after the folders: FILE.DAT's clusters lie past its end.
   const std::string whole = test_support::ReadWholeFile(image);
-  const std::uint64_t data = 33 * 512 + std::uint64_t{ClusterOf("FILE    DAT") - 2} * 512;
+  const std::uint64_t data = std::uint64_t{33} * 512 + std::uint64_t{ClusterOf("FILE    DAT") - 2} * 512;
   std::filesystem::remove(image);
   temp.Write("disk.img", whole.substr(0, data + 512));
   auto volume = Open(image);

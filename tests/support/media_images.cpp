@@ -47,13 +47,13 @@ std::string MakeFatVolume(const std::string& image, int bits, int kibibytes, con
   std::string make = "mkfs.fat -C -F " + std::to_string(bits) + " ";
   if (sectorsPerCluster != 0) make += "-s " + std::to_string(sectorsPerCluster) + " ";
   make += Q(image) + " " + std::to_string(kibibytes) + " >/dev/null";
-  if (const auto failed = RunTool("rm -f " + Q(image) + " && " + make); !failed.empty()) return failed;
+  if (auto failed = RunTool("rm -f " + Q(image) + " && " + make); !failed.empty()) return failed;
   const std::string files = Contents(folder);
   return files.empty() ? "" : RunTool("mcopy -s -i " + Q(image) + files + " ::/");
 }
 
 std::string MakeFloppy(const std::string& image, const std::string& folder) {
-  if (const auto failed = RunTool("rm -f " + Q(image) + " && mformat -C -f 1440 -i " + Q(image) + " ::"); !failed.empty())
+  if (auto failed = RunTool("rm -f " + Q(image) + " && mformat -C -f 1440 -i " + Q(image) + " ::"); !failed.empty())
     return failed;
   const std::string files = Contents(folder);
   return files.empty() ? "" : RunTool("mcopy -s -i " + Q(image) + files + " ::/");
@@ -62,7 +62,7 @@ std::string MakeFloppy(const std::string& image, const std::string& folder) {
 std::string MakePartitionedDisk(const std::string& image, int bits, int kibibytes, const std::string& folder,
                                 int sectorsPerCluster) {
   const std::string volume = image + ".volume";
-  if (const auto failed = MakeFatVolume(volume, bits, kibibytes, folder, sectorsPerCluster); !failed.empty())
+  if (auto failed = MakeFatVolume(volume, bits, kibibytes, folder, sectorsPerCluster); !failed.empty())
     return failed;
   const std::string type = bits == 32 ? "c" : "e";
   const std::string sectors = std::to_string(kibibytes * 2);
@@ -89,6 +89,11 @@ std::string Make7z(const std::string& image, const std::string& folder, const st
 
 std::string MakeTar(const std::string& image, const std::string& folder, const std::string& compression) {
   return RunTool("tar -c " + compression + " -f " + Q(image) + " -C " + Q(folder) + " .");
+}
+
+std::string MakeCab(const std::string& image, const std::string& folder) {
+  return RunTool("rm -f " + Q(image) + " && cd " + Q(folder) + " && find . -type f -printf '%P\\n' | xargs -d '\\n' gcab -c " +
+                 Q(image));
 }
 
 std::string FileDigest(const std::string& path) {

@@ -46,6 +46,7 @@ std::string MakeIso(const std::string& image, const std::string& folder, bool jo
 std::string MakeZip(const std::string& image, const std::string& folder);
 std::string Make7z(const std::string& image, const std::string& folder, const std::string& options = "-t7z -ms=on");
 std::string MakeTar(const std::string& image, const std::string& folder, const std::string& compression = "");
+std::string MakeCab(const std::string& image, const std::string& folder);
 
 // A digest of a file's bytes, to show that an image never changes.
 std::string FileDigest(const std::string& path);
