@@ -13,6 +13,8 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -145,6 +147,19 @@ inline std::string CheckVolumeWalk(const std::uint8_t* data, std::size_t size, s
   }
   close(fd);
   return fault;
+}
+
+// One input of a volume fuzz target: the walk's fault ends the process; the
+// answer keeps the input in the corpus only when it is of the target's
+// kinds (a FAT volume, or not).
+inline int FuzzVolumeInput(const std::uint8_t* data, std::size_t size, bool fat) {
+  std::string kind;
+  const std::string fault = CheckVolumeWalk(data, size, &kind);
+  if (!fault.empty()) {
+    std::fprintf(stderr, "volume walk: %s (%s)\n", fault.c_str(), kind.c_str());
+    std::abort();
+  }
+  return (kind.rfind("FAT", 0) == 0) == fat ? 0 : -1;
 }
 
 }  // namespace vlfuzz
