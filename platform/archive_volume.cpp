@@ -153,6 +153,23 @@ std::optional<std::uint32_t> ArchiveVolume::Place(const std::vector<std::string>
   return at;
 }
 
+void ArchiveVolume::TakeBytes(ArchiveReader& reader, Item& item, bool counting, std::uint64_t& keptBytes) {
+  std::string bytes;
+  std::uint8_t buffer[8192];
+  for (std::size_t got = 1; got > 0;) {
+    if (reader.Read(buffer, sizeof buffer, got) != 0) {
+      item.error = EBADMSG;
+      return;
+    }
+    if (bytes.size() + got <= kKeptFileBytes) bytes.append(reinterpret_cast<const char*>(buffer), got);
+    if (counting) item.size += got;
+  }
+  if (bytes.size() == item.size && keptBytes + item.size <= kKeptBytes) {
+    keptBytes += bytes.size();
+    item.kept = std::move(bytes);
+  }
+}
+
 int ArchiveVolume::Fill(std::string& error) {
   auto reader = ArchiveReader::Open(image_, iso_, error);
   if (!reader) return -1;
@@ -192,21 +209,7 @@ int ArchiveVolume::Fill(std::string& error) {
     // The bytes of a small file are kept now; a file whose size the header
     // does not tell is read through to learn it.
     const bool keep = header.size && item.size <= kKeptFileBytes && keptBytes + item.size <= kKeptBytes;
-    if (!keep && header.size) continue;
-    std::string bytes;
-    std::uint8_t buffer[8192];
-    for (std::size_t got = 1; got > 0;) {
-      if (reader->Read(buffer, sizeof buffer, got) != 0) {
-        item.error = EBADMSG;
-        break;
-      }
-      if (bytes.size() + got <= kKeptFileBytes) bytes.append(reinterpret_cast<const char*>(buffer), got);
-      if (!header.size) item.size += got;
-    }
-    if (item.error == 0 && bytes.size() == item.size && keptBytes + item.size <= kKeptBytes) {
-      keptBytes += bytes.size();
-      item.kept = std::move(bytes);
-    }
+    if (keep || !header.size) TakeBytes(*reader, item, !header.size, keptBytes);
   }
   if (kind_.empty()) kind_ = reader->Kind();
   return 0;

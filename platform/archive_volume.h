@@ -19,6 +19,8 @@
 
 namespace platform {
 
+class ArchiveReader;
+
 class ArchiveVolume final : public Volume {
  public:
   // A file this small has its bytes kept from the listing pass, while the
@@ -50,6 +52,9 @@ class ArchiveVolume final : public Volume {
  private:
   ArchiveVolume(ImageFile image, bool iso) : image_(std::move(image)), iso_(iso) {}
   int Fill(std::string& error);
+  // Reads the current entry's bytes through, keeping them when the file is
+  // small enough; counting: the header told no size, so the bytes tell it.
+  void TakeBytes(ArchiveReader& reader, Item& item, bool counting, std::uint64_t& keptBytes);
   // The item a path names, made with the folders above it; nothing when a
   // name of it is no DOS name or it runs into a file.
   std::optional<std::uint32_t> Place(const std::vector<std::string>& names, VolumeKind kind,

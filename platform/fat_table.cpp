@@ -83,7 +83,7 @@ int FatTable::FolderClusters(std::uint32_t first, std::vector<std::uint32_t>& ou
   out.clear();
   const std::uint64_t most = std::uint64_t{kMaxFolderEntries} * 32 / layout_.clusterSize;
   for (std::uint32_t cluster = first;;) {
-    if (!InRange(cluster) || out.size() >= std::max<std::uint64_t>(most, 1)) return EBADMSG;
+    if (!InRange(cluster) || out.size() >= most) return EBADMSG;
     if (!window_.Holds(layout_.ClusterOffset(cluster), layout_.clusterSize)) return EBADMSG;
     out.push_back(cluster);
     std::uint32_t next = 0;
