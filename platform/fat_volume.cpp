@@ -73,8 +73,15 @@ int FatVolume::ReadRecord(VolumeNode node, std::uint8_t* record) {
     if (index >= layout_.rootEntries) return EBADMSG;
     return window_.ReadAt(layout_.rootOffset + std::uint64_t{index} * kFatEntryBytes, record, kFatEntryBytes);
   }
-  std::vector<std::uint32_t> clusters;
-  if (const int error = table_.FolderClusters(folder == 0 ? layout_.rootCluster : folder, clusters)) return error;
+  // The files of one folder are opened one after the other: its chain is
+  // followed once for them all.
+  const std::uint32_t first = folder == 0 ? layout_.rootCluster : folder;
+  if (lastChainOf_ != first) {
+    lastChainOf_ = 0;
+    if (const int error = table_.FolderClusters(first, lastChain_)) return error;
+    lastChainOf_ = first;
+  }
+  const auto& clusters = lastChain_;
   const std::uint64_t at = std::uint64_t{index} * kFatEntryBytes;
   if (at / layout_.clusterSize >= clusters.size()) return EBADMSG;
   return window_.ReadAt(layout_.ClusterOffset(clusters[at / layout_.clusterSize]) + at % layout_.clusterSize, record,

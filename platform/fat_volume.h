@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/fat_layout.h"
 #include "platform/fat_table.h"
@@ -51,6 +52,8 @@ class FatVolume final : public Volume {
   ImageWindow window_;
   FatLayout layout_;
   FatTable table_;
+  std::uint32_t lastChainOf_ = 0;  // the folder whose chain lastChain_ holds (0: none)
+  std::vector<std::uint32_t> lastChain_;
 };
 
 }  // namespace platform
