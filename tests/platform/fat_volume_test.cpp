@@ -121,6 +121,30 @@ TEST_F(FatVolumeTest, OfTwoSpellingsTheExactOneIsFoundElseTheFirstInByteOrder) {
   EXPECT_EQ(ReadAll(*volume, "m\x9Aller.txt"), "small");  // 81 before 9A
 }
 
+// A long name that a short name of the folder answers (in any case) is no
+// way to that file: DOS finds the file of the short name.
+TEST_F(FatVolumeTest, ALongNameServesOnlyANameNoShortNameAnswers) {
+  VL_SKIP_WITHOUT("mformat", "mcopy");
+  File("AAAA.TXT", "short");
+  File("Long b.txt", "long");
+  ASSERT_EQ(test_support::MakeFloppy(image, Tree()), "");
+  // The long name rewritten to "aaaa.txt": its checksum is still its short
+  // entry's, so the run stays whole.
+  const std::uint64_t part = EntryOf("LONGB~1 TXT") - 32;
+  static constexpr int kUnits[13] = {1, 3, 5, 7, 9, 14, 16, 18, 20, 22, 24, 28, 30};
+  const std::string name = "aaaa.txt";
+  for (int i = 0; i < 13; ++i) {
+    const int unit = i < static_cast<int>(name.size()) ? name[i] : i == static_cast<int>(name.size()) ? 0 : 0xFFFF;
+    Patch(part + kUnits[i], {static_cast<char>(unit & 0xFF), static_cast<char>(unit >> 8)});
+  }
+  auto volume = Open(image);
+  ASSERT_TRUE(volume);
+  auto names = Names(*volume);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"AAAA.TXT", "LONGB~1.TXT"}));
+  EXPECT_EQ(ReadAll(*volume, "aaaa.txt"), "short");
+}
+
 TEST_F(FatVolumeTest, FragmentedFat12FileReadsByteExactFromItsExtents) {
   VL_SKIP_WITHOUT("mformat", "mcopy", "mdel");
   File("A.DAT", Pattern(1500, 3));
