@@ -83,7 +83,10 @@ std::unique_ptr<ArchiveReader> ArchiveReader::Open(const ImageFile& image, bool 
   } else {
     SupportArchives(handle);
     // Names not marked UTF-8 or UTF-16 are code page 437, as DOS stored them.
-    archive_read_set_options(handle, "hdrcharset=CP437");
+    if (archive_read_set_options(handle, "hdrcharset=CP437") != ARCHIVE_OK) {
+      error = "the archive library cannot read names in code page 437: " + reader->Error();
+      return nullptr;
+    }
   }
   archive_read_set_callback_data(handle, reader.get());
   archive_read_set_read_callback(handle, ReadCallback);
