@@ -4,6 +4,7 @@
 #include <clocale>
 #include <filesystem>
 #include <functional>
+#include <sstream>
 
 #include "platform/dos_path.h"
 
@@ -125,6 +126,36 @@ INSTANTIATE_TEST_SUITE_P(
                                   "tar archive", "xz"},
                       ArchiveKind{"cab", test_support::MakeCab, "CAB archive", "gcab"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The bytes this process has read so far (the kernel's count), or -1.
+long long BytesReadSoFar() {
+  std::istringstream io(test_support::ReadWholeFile("/proc/self/io"));
+  std::string key;
+  long long value = -1;
+  while (io >> key >> value) {
+    if (key == "rchar:") return value;
+  }
+  return -1;
+}
+
+// A small file of a solid 7z (the script) is kept from the listing pass:
+// reading it reads nothing more of the image, where the pack needs a pass.
+TEST_F(ArchiveVolumeTest, ASmallFileIsKeptFromTheListingPass) {
+  VL_SKIP_WITHOUT("7z");
+  File("VLINSTAL.LOG", Pattern(20000, 6));
+  File("SETUP.PAK", Pattern(3000000, 7));
+  ASSERT_EQ(test_support::Make7z(image, Tree()), "");
+  auto volume = Open(image);
+  ASSERT_TRUE(volume);
+  const long long before = BytesReadSoFar();
+  if (before < 0) GTEST_SKIP() << "the kernel does not count the bytes read (/proc/self/io)";
+  // The count's own reading is counted too: a few hundred bytes.
+  EXPECT_EQ(ReadAll(*volume, "VLINSTAL.LOG"), Pattern(20000, 6));
+  const long long kept = BytesReadSoFar();
+  EXPECT_LT(kept - before, 4096);
+  EXPECT_EQ(ReadAll(*volume, "SETUP.PAK"), Pattern(3000000, 7));
+  EXPECT_GT(BytesReadSoFar() - kept, 3000000);
+}
 
 TEST_F(ArchiveVolumeTest, FoldersArePlacedByThePathsOfTheirFiles) {
   VL_SKIP_WITHOUT("zip");
