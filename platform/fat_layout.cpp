@@ -48,7 +48,6 @@ std::optional<FatLayout> ReadFatLayout(const std::uint8_t* s, std::uint64_t avai
   layout.bits = fat16Sectors == 0 ? 32 : clusters <= kMaxFat12Clusters ? 12 : 16;
   layout.clusterSize = bytesPerSector * sectorsPerCluster;
   layout.clusterCount = static_cast<std::uint32_t>(clusters);
-  layout.volumeLength = totalSectors * bytesPerSector;
   std::uint32_t activeFat = 0;
   if (layout.bits == 32) {
     const std::uint32_t flags = Le16(s + 40);

@@ -18,7 +18,6 @@ struct FatLayout {
   std::uint32_t rootEntries = 0;
   std::uint32_t rootCluster = 0;  // FAT32: the root folder's first cluster
   std::uint64_t dataOffset = 0;   // cluster 2
-  std::uint64_t volumeLength = 0;
 
   std::uint32_t LastCluster() const { return clusterCount + 1; }
   std::uint64_t ClusterOffset(std::uint32_t cluster) const {

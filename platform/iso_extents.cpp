@@ -26,6 +26,14 @@ struct Walk {
   std::string continued;  // the file whose next record carries more of it
 };
 
+// A recorded name as the archive library shows it: ";1" and then a
+// trailing "." removed.
+std::string IsoShownName(std::string name) {
+  if (name.size() > 2 && name.compare(name.size() - 2, 2, ";1") == 0) name.resize(name.size() - 2);
+  if (name.size() > 1 && name.back() == '.') name.pop_back();
+  return name;
+}
+
 void TakeFile(Walk& walk, const std::string& path, const std::uint8_t* record) {
   const std::uint64_t start = (std::uint64_t{Le32(record + 2)} + record[1]) * walk.blockBytes;
   const std::uint64_t length = Le32(record + 10);
@@ -66,12 +74,6 @@ void WalkFolder(Walk& walk, std::uint64_t block, std::uint64_t length, const std
 }
 
 }  // namespace
-
-std::string IsoShownName(std::string name) {
-  if (name.size() > 2 && name.compare(name.size() - 2, 2, ";1") == 0) name.resize(name.size() - 2);
-  if (name.size() > 1 && name.back() == '.') name.pop_back();
-  return name;
-}
 
 std::unordered_map<std::string, IsoFileExtents> ReadIsoExtents(const ImageFile& image) {
   Walk walk{ImageWindow(image, 0, image.Size()), kSectorBytes, kMaxFolderBytes, {}, {}, {}, {}};

@@ -24,8 +24,4 @@ struct IsoFileExtents {
 
 std::unordered_map<std::string, IsoFileExtents> ReadIsoExtents(const ImageFile& image);
 
-// A recorded name as the image's readers show it: ";1" and then a trailing
-// "." removed.
-std::string IsoShownName(std::string name);
-
 }  // namespace platform
