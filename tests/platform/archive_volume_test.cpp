@@ -209,6 +209,40 @@ TEST_F(ArchiveVolumeTest, NamesAreCodePage437UnlessMarkedAndTheLocaleChangesNoth
   std::setlocale(LC_ALL, before.c_str());
 }
 
+// An LHA archive of level 0 as DOS made them: stored files (-lh0-), names
+// in code page 437 with backslashes. No tool in Debian's main section makes
+// LHA archives, so the test writes the few fields itself.
+std::string LhaArchive(const std::vector<std::pair<std::string, std::string>>& files) {
+  const auto le32 = [](std::uint32_t v) {
+    return std::string{static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16), static_cast<char>(v >> 24)};
+  };
+  std::string archive;
+  for (const auto& [name, bytes] : files) {
+    std::uint16_t crc = 0;  // CRC-16 of the data, reflected polynomial A001
+    for (const char c : bytes) {
+      crc ^= static_cast<std::uint8_t>(c);
+      for (int bit = 0; bit < 8; ++bit) crc = (crc & 1) != 0 ? (crc >> 1) ^ 0xA001 : crc >> 1;
+    }
+    const auto size = static_cast<std::uint32_t>(bytes.size());
+    std::string header = "-lh0-" + le32(size) + le32(size) + le32(0x00210000) + std::string{'\x20', '\0'} +
+                         static_cast<char>(name.size()) + name + static_cast<char>(crc & 0xFF) + static_cast<char>(crc >> 8);
+    std::uint8_t sum = 0;
+    for (const char c : header) sum = static_cast<std::uint8_t>(sum + static_cast<std::uint8_t>(c));
+    archive += static_cast<char>(header.size()) + std::string(1, static_cast<char>(sum)) + header + bytes;
+  }
+  return archive + '\0';
+}
+
+TEST_F(ArchiveVolumeTest, LhaNamesAreTheirCodePage437Bytes) {
+  temp.Write("media.lzh", LhaArchive({{"VLINSTAL.LOG", "script"}, {"SUB\\M\x81LLER.TXT", Pattern(5000, 8)}}));
+  auto volume = Open(temp / "media.lzh");
+  ASSERT_TRUE(volume);
+  EXPECT_EQ(volume->Kind(), "LHA archive");
+  EXPECT_EQ(ReadAll(*volume, "vlinstal.log"), "script");
+  EXPECT_EQ(ReadAll(*volume, "sub\\m\x9Aller.txt"), Pattern(5000, 8));
+  EXPECT_EQ(Names(*volume, "SUB"), std::vector<std::string>{"M\x81LLER.TXT"});
+}
+
 TEST_F(ArchiveVolumeTest, TheKindIsToldByContentNeverByName) {
   VL_SKIP_WITHOUT("zip", "genisoimage", "mformat", "mcopy");
   File("FILE.TXT", "content");
