@@ -174,6 +174,23 @@ TEST_F(ArchiveVolumeTest, FoldersArePlacedByThePathsOfTheirFiles) {
   EXPECT_EQ(ReadAll(*volume, "A\\B\\C.TXT"), "c");
 }
 
+// A self-extracting ZIP: a program before the archive, the archive's
+// offsets set to their places in the whole file (zip -A, as for a real one).
+TEST_F(ArchiveVolumeTest, ASelfExtractingZipIsAZip) {
+  VL_SKIP_WITHOUT("zip");
+  File("VLINSTAL.LOG", "script");
+  File("SETUP.PAK", Pattern(100000, 9));
+  const std::string zip = temp / "plain.zip";
+  ASSERT_EQ(test_support::MakeZip(zip, Tree()), "");
+  temp.Write("setup.exe", "MZ" + Pattern(30000, 10) + test_support::ReadWholeFile(zip));
+  ASSERT_EQ(test_support::RunTool("zip -q -A " + test_support::ShellQuoted(temp / "setup.exe")), "");
+  auto volume = Open(temp / "setup.exe");
+  ASSERT_TRUE(volume);
+  EXPECT_EQ(volume->Kind(), "ZIP archive");
+  EXPECT_EQ(ReadAll(*volume, "setup.pak"), Pattern(100000, 9));
+  EXPECT_EQ(ReadAll(*volume, "VLINSTAL.LOG"), "script");
+}
+
 // Names as stored are code page 437; names the archive marks UTF-8 or
 // UTF-16 are converted, and one with a character code page 437 lacks is
 // not there for DOS. The process's locale changes none of it.
