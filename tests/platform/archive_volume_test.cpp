@@ -245,7 +245,10 @@ std::string LhaArchive(const std::vector<std::pair<std::string, std::string>>& f
                          static_cast<char>(name.size()) + name + static_cast<char>(crc & 0xFF) + static_cast<char>(crc >> 8);
     std::uint8_t sum = 0;
     for (const char c : header) sum = static_cast<std::uint8_t>(sum + static_cast<std::uint8_t>(c));
-    archive += static_cast<char>(header.size()) + std::string(1, static_cast<char>(sum)) + header + bytes;
+    archive += static_cast<char>(header.size());
+    archive += static_cast<char>(sum);
+    archive += header;
+    archive += bytes;
   }
   return archive + '\0';
 }
