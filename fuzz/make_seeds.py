@@ -2,13 +2,18 @@
 """Writes the hand-made seed inputs of the fuzz targets into fuzz/corpus/.
 
 Run once when the seeds change; `scripts/fuzz merge` then folds what the
-fuzzers found in with them. Each seed is a small, complete case: the sample
+fuzzers found in with them. The images of the volume targets are made by
+the tools people make them with (mtools, dosfstools, sfdisk, genisoimage,
+zip, 7z, tar); a seed whose tool is missing is left out, with a word why. Each seed is a small, complete case: the sample
 installation, scripts with a marker missing, a byte 26 in each section,
 CR-only and LF-only line ends, 300-byte lines, and names that try to climb
 out of the drives.
 """
 import os
+import shutil
+import subprocess
 import sys
+import tempfile
 
 SEP = b"\n~~~~\n"
 MARKERS = [b"[install info]", b"[install info end]", b"[installscript]",
@@ -126,6 +131,79 @@ def check_seeds(whole):
     return seeds
 
 
+def run(*command, cwd=None, stdin=None):
+    subprocess.run(command, cwd=cwd, input=stdin, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+
+def sample_tree(root):
+    """A package's kind of tree: the script, a pack, a folder with a file."""
+    os.makedirs(os.path.join(root, "SUB"))
+    with open(os.path.join(root, "VLINSTAL.LOG"), "wb") as out:
+        out.write(script(sample_lines()))
+    with open(os.path.join(root, "SETUP.PAK"), "wb") as out:
+        out.write(PACK * 8)
+    with open(os.path.join(root, "SUB", "Read Me.txt"), "wb") as out:
+        out.write(b"read me\r\n")
+
+
+def fat_seeds(work):
+    seeds = {}
+    image = os.path.join(work, "fat12.img")
+    run("mkfs.fat", "-C", image, "40", "-f", "2", "-r", "32", "-s", "1")
+    tree = os.path.join(work, "tree")
+    sample_tree(tree)
+    target = "-i" + image
+    run("mcopy", target, "-s", os.path.join(tree, "SUB"), "::/")
+    # A file written between two others, one of which is then deleted, and
+    # one larger than the hole it leaves: its clusters come in two runs.
+    run("mcopy", target, os.path.join(tree, "SETUP.PAK"), "::/A.PAK")
+    run("mcopy", target, os.path.join(tree, "VLINSTAL.LOG"), "::/vlinstal.log")
+    run("mdel", target, "::/A.PAK")
+    run("mcopy", target, os.path.join(tree, "SETUP.PAK"), "::/SETUP.PAK")
+    run("mcopy", target, os.path.join(tree, "SETUP.PAK"), "::/SETUP2.PAK")
+    run("mlabel", target, "::PACKAGE")
+    with open(image, "rb") as data:
+        seeds["fat12-tree"] = data.read()
+    # The same volume behind a master boot record, its partition at sector 1.
+    disk = os.path.join(work, "disk.img")
+    with open(disk, "wb") as out:
+        out.write(b"\0" * 512 + seeds["fat12-tree"])
+    run("sfdisk", "-q", disk, stdin=b"label: dos\nstart=1, size=80, type=1\n")
+    with open(disk, "rb") as data:
+        seeds["fat12-disk"] = data.read()
+    return seeds
+
+
+def archive_seeds(work):
+    seeds = {}
+    tree = os.path.join(work, "tree")
+    sample_tree(tree)
+    makers = {
+        "zip": ["zip", "-q", "-r", "../a.zip", "."],
+        "7z-solid": ["7z", "a", "-bd", "-ms=on", "../a.7z", "."],
+        "tar": ["tar", "-cf", "../a.tar", "."],
+        "tar-gz": ["tar", "-czf", "../a.tgz", "."],
+        "iso": ["genisoimage", "-quiet", "-no-pad", "-o", "../a.iso", "."],
+    }
+    for name, command in makers.items():
+        if shutil.which(command[0]) is None:
+            print(f"make_seeds: {command[0]} is missing: no {name} seed", file=sys.stderr)
+            continue
+        run(*command, cwd=tree)
+        with open(os.path.join(work, command[-2].replace("../", "")), "rb") as data:
+            seeds[name] = data.read()
+    return seeds
+
+
+def volume_seeds(maker):
+    with tempfile.TemporaryDirectory() as work:
+        try:
+            return maker(work)
+        except (OSError, subprocess.CalledProcessError) as failure:
+            print(f"make_seeds: {maker.__name__} left out: {failure}", file=sys.stderr)
+            return {}
+
+
 def write(folder, seeds):
     os.makedirs(folder, exist_ok=True)
     for name, data in seeds.items():
@@ -139,6 +217,8 @@ def main():
     write(os.path.join(root, "whole_run"), whole)
     write(os.path.join(root, "script_reading"), script_reading_seeds(whole))
     write(os.path.join(root, "check"), check_seeds(whole))
+    write(os.path.join(root, "fat_volume"), volume_seeds(fat_seeds))
+    write(os.path.join(root, "archive_volume"), volume_seeds(archive_seeds))
     return 0
 
 

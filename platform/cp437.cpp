@@ -126,19 +126,36 @@ std::optional<std::string> Utf8ToCp437(std::string_view text) {
   return out;
 }
 
+namespace {
+
+// The letters of code page 437 that have both cases in it: lower, upper.
+constexpr std::array<std::array<std::uint8_t, 2>, 8> kCasePairs = {{
+    {129, 154},  // ü Ü
+    {132, 142},  // ä Ä
+    {148, 153},  // ö Ö
+    {130, 144},  // é É
+    {134, 143},  // å Å
+    {145, 146},  // æ Æ
+    {135, 128},  // ç Ç
+    {164, 165},  // ñ Ñ
+}};
+
+}  // namespace
+
 std::uint8_t Cp437Upper(std::uint8_t byte) {
   if (byte >= 'a' && byte <= 'z') return static_cast<std::uint8_t>(byte - 32);
-  switch (byte) {
-    case 129: return 154;  // ü
-    case 132: return 142;  // ä
-    case 148: return 153;  // ö
-    case 130: return 144;  // é
-    case 134: return 143;  // å
-    case 145: return 146;  // æ
-    case 135: return 128;  // ç
-    case 164: return 165;  // ñ
-    default: return byte;
+  for (const auto& pair : kCasePairs) {
+    if (pair[0] == byte) return pair[1];
   }
+  return byte;
+}
+
+std::uint8_t Cp437Lower(std::uint8_t byte) {
+  if (byte >= 'A' && byte <= 'Z') return static_cast<std::uint8_t>(byte + 32);
+  for (const auto& pair : kCasePairs) {
+    if (pair[1] == byte) return pair[0];
+  }
+  return byte;
 }
 
 }  // namespace platform

@@ -30,5 +30,7 @@ std::optional<std::string> Utf8ToCp437(std::string_view text);
 // Upper case as DOS makes it for code page 437 (a-z and the accented
 // letters that have capitals in it).
 std::uint8_t Cp437Upper(std::uint8_t byte);
+// The other way: the lower-case letter of a capital that has one.
+std::uint8_t Cp437Lower(std::uint8_t byte);
 
 }  // namespace platform

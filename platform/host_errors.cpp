@@ -36,6 +36,8 @@ DosError DosErrorFromHost(int hostError, DosError otherwise) {
       return dos::kDriveNotReady;
     case EIO:
       return dos::kHardwareFailure;
+    case EBADMSG:  // damaged data: a broken chain of an image, a bad checksum
+      return dos::kDataError;
     default:
       return otherwise;
   }
