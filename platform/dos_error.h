@@ -23,6 +23,7 @@ inline constexpr DosError kNotOpenForOutput = 105;
 inline constexpr DosError kInvalidNumber = 106;
 inline constexpr DosError kWriteProtected = 150;  // 150 + device error 0
 inline constexpr DosError kDriveNotReady = 152;   // 150 + device error 2
+inline constexpr DosError kDataError = 154;       // 150 + device error 4: damaged data
 inline constexpr DosError kHardwareFailure = 162; // 150 + device error 12
 }  // namespace dos
 

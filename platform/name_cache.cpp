@@ -7,6 +7,7 @@
 
 #include "platform/cp437.h"
 #include "platform/dos_path.h"
+#include "platform/name_rule.h"
 
 namespace platform {
 namespace {
@@ -25,6 +26,8 @@ NameCache::Kind KindOf(unsigned char type) {
       return NameCache::Kind::kOther;
   }
 }
+
+const std::string& Itself(const std::string& spelling) { return spelling; }
 
 bool Below(std::string_view path, std::string_view folder) {
   if (path.substr(0, folder.size()) != folder) return false;
@@ -48,8 +51,8 @@ void NameCache::Insert(Folder& folder, const std::string& upper, std::string_vie
   auto& spellings = folder.spellings_[upper];
   if (!entry.several) spellings.push_back(entry.host);
   entry.several = true;
-  spellings.insert(std::lower_bound(spellings.begin(), spellings.end(), host), std::string(host));
-  if (host < entry.host) entry = Entry{std::string(host), kind, true};
+  spellings.insert(SpellingPlace(spellings, host, Itself), std::string(host));
+  if (spellings.front() == host) entry = Entry{std::string(host), kind, true};
 }
 
 NameCache::Folder* NameCache::Known(std::string_view path) {
@@ -108,10 +111,9 @@ std::optional<NameCache::Found> NameCache::Find(const Folder& folder, std::strin
   if (it == folder.names_.end()) return std::nullopt;
   const Entry& entry = it->second;
   if (!entry.several) return Found{entry.host, entry.kind};
-  const std::string exact = Cp437ToUtf8(dosName);
   const auto& spellings = folder.spellings_.at(upper);
-  const auto same = std::lower_bound(spellings.begin(), spellings.end(), exact);
-  if (same != spellings.end() && *same == exact && exact != entry.host) return Found{*same, Kind::kUnknown};
+  const auto found = SpellingFound(spellings, Cp437ToUtf8(dosName), Itself);
+  if (*found != entry.host) return Found{*found, Kind::kUnknown};
   return Found{entry.host, entry.kind};
 }
 

@@ -12,8 +12,8 @@
 #include <cerrno>
 
 #include "platform/cp437.h"
-#include "platform/dos_fs_impl.h"
-#include "platform/host_errors.h"
+#include "platform/dos_path.h"
+#include "platform/host_folders.h"
 #include "platform/real_path.h"
 
 namespace platform {
@@ -30,7 +30,7 @@ struct Place {
   int drive = 0;
 };
 
-Place RootOf(const DosFs::Impl& impl, int drive) {
+Place RootOf(const HostFolders& impl, int drive) {
   const auto index = static_cast<std::size_t>(drive);
   return Place{UniqueFd(openat(impl.roots[index].Get(), ".", kFolderFlags)), impl.drives.folders[index], drive};
 }
@@ -60,12 +60,12 @@ std::vector<std::string> SplitHost(const std::string& rest) {
   return parts;
 }
 
-DosError Descend(Place& place, const std::string& name) {
+Reason Descend(Place& place, const std::string& name) {
   const int fd = openat(place.fd.Get(), name.c_str(), kFolderFlags);
-  if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? dos::kPathNotFound : dos::kAccessDenied;
+  if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? ENOTDIR : EACCES;
   place.fd = UniqueFd(fd);
   place.path = JoinPath(place.path, name);
-  return dos::kOk;
+  return 0;
 }
 
 // Where a link leads: the folder holding its target and the target's name
@@ -80,9 +80,9 @@ struct Target {
 // The target of a link, found again from the root of the drive that holds
 // it, one folder at a time and never through a link: a link switched in
 // between fails instead of leading elsewhere.
-DosError Follow(const DosFs::Impl& impl, const Place& at, const std::string& link, Target& out) {
+Reason Follow(const HostFolders& impl, const Place& at, const std::string& link, Target& out) {
   const auto target = ReadLink(at.fd.Get(), link);
-  if (!target || target->empty()) return dos::kAccessDenied;
+  if (!target || target->empty()) return EACCES;
   const std::string full = target->front() == '/' ? *target : JoinPath(at.path, *target);
   std::string real;
   std::string leaf;
@@ -90,44 +90,44 @@ DosError Follow(const DosFs::Impl& impl, const Place& at, const std::string& lin
     real = *whole;
   } else {
     // A link to a name not there yet: its folder must be.
-    if (errno != ENOENT) return dos::kAccessDenied;
+    if (errno != ENOENT) return EACCES;
     const std::size_t slash = full.find_last_of('/');
     leaf = full.substr(slash + 1);
-    if (leaf.empty() || leaf == "." || leaf == "..") return dos::kAccessDenied;
+    if (leaf.empty() || leaf == "." || leaf == "..") return EACCES;
     auto folder = RealPath(slash == 0 ? "/" : full.substr(0, slash));
-    if (!folder) return dos::kPathNotFound;
+    if (!folder) return ENOTDIR;
     real = *folder;
   }
   std::string rest;
   const int drive = impl.drives.DriveHolding(real, rest);
-  if (drive < 0) return dos::kAccessDenied;
+  if (drive < 0) return EACCES;
   std::vector<std::string> parts = SplitHost(rest);
   if (!leaf.empty()) parts.push_back(leaf);
 
   out.place = RootOf(impl, drive);
-  if (!out.place.fd.Valid()) return dos::kAccessDenied;
+  if (!out.place.fd.Valid()) return EACCES;
   for (std::size_t i = 0; i < parts.size(); ++i) {
     if (i + 1 == parts.size()) {
       out.leaf = parts[i];
       break;
     }
-    if (Descend(out.place, parts[i]) != dos::kOk) return dos::kAccessDenied;
+    if (Descend(out.place, parts[i]) != 0) return EACCES;
   }
   out.exists = fstatat(out.place.fd.Get(), out.leaf.c_str(), &out.info, AT_SYMLINK_NOFOLLOW) == 0;
-  if (out.exists && S_ISLNK(out.info.st_mode)) return dos::kAccessDenied;
-  return dos::kOk;
+  if (out.exists && S_ISLNK(out.info.st_mode)) return EACCES;
+  return 0;
 }
 
 class DescriptorWalk {
  public:
-  DescriptorWalk(DosFs::Impl& impl, const Lookup& lookup, Resolved& out) : impl_(impl), lookup_(lookup), out_(out) {}
+  DescriptorWalk(HostFolders& impl, const Lookup& lookup, Resolved& out) : impl_(impl), lookup_(lookup), out_(out) {}
 
-  DosError Run(const DosPath& path) {
-    place_ = RootOf(impl_, path.drive);
-    if (!place_.fd.Valid()) return DosErrorFromHost(errno, dos::kPathNotFound);
-    for (std::size_t i = 0; i + 1 < path.names.size(); ++i)
-      if (const DosError error = EnterFolder(path.names[i])) return error;
-    return TakeLast(path.names.back());
+  Reason Run(int drive, Drive::Names names) {
+    place_ = RootOf(impl_, drive);
+    if (!place_.fd.Valid()) return errno;
+    for (std::size_t i = 0; i + 1 < names.size(); ++i)
+      if (const Reason error = EnterFolder(names[i])) return error;
+    return TakeLast(names.back());
   }
 
  private:
@@ -160,21 +160,21 @@ class DescriptorWalk {
     if (lookup_.dosNames) out_.dosNames.push_back(Utf8ToCp437(host).value_or(std::string(dosName)));
   }
 
-  DosError EnterFolder(std::string_view dosName) {
+  Reason EnterFolder(std::string_view dosName) {
     std::string host;
     struct stat info {};
-    if (!Look(dosName, DosUpper(dosName), true, host, info)) return dos::kPathNotFound;
+    if (!Look(dosName, DosUpper(dosName), true, host, info)) return ENOTDIR;
     Found(dosName, host);
-    if (!S_ISLNK(info.st_mode)) return S_ISDIR(info.st_mode) ? Descend(place_, host) : dos::kPathNotFound;
+    if (!S_ISLNK(info.st_mode)) return S_ISDIR(info.st_mode) ? Descend(place_, host) : ENOTDIR;
     Target target;
-    if (const DosError error = Follow(impl_, place_, host, target)) return error;
-    if (!target.exists || !S_ISDIR(target.info.st_mode)) return dos::kPathNotFound;
+    if (const Reason error = Follow(impl_, place_, host, target)) return error;
+    if (!target.exists || !S_ISDIR(target.info.st_mode)) return ENOTDIR;
     place_ = std::move(target.place);
-    if (target.leaf != "." && Descend(place_, target.leaf) != dos::kOk) return dos::kAccessDenied;
-    return dos::kOk;
+    if (target.leaf != "." && Descend(place_, target.leaf) != 0) return EACCES;
+    return 0;
   }
 
-  DosError TakeLast(std::string_view dosName) {
+  Reason TakeLast(std::string_view dosName) {
     std::string upper = DosUpper(dosName);
     std::string host;
     struct stat info {};
@@ -185,14 +185,14 @@ class DescriptorWalk {
       if (lookup_.dosNames) out_.dosNames.emplace_back(dosName);
     } else if (S_ISLNK(info.st_mode) && lookup_.followLast) {
       Target target;
-      if (const DosError error = Follow(impl_, place_, host, target)) return error;
+      if (const Reason error = Follow(impl_, place_, host, target)) return error;
       place_ = std::move(target.place);
       return Fill(target.leaf, std::string(), target.exists, target.info);
     }
     return Fill(host, std::move(upper), there, info);
   }
 
-  DosError Fill(const std::string& leaf, std::string upper, bool exists, const struct stat& info) {
+  Reason Fill(const std::string& leaf, std::string upper, bool exists, const struct stat& info) {
     out_.hostDrive = place_.drive;
     out_.exists = exists;
     out_.kind = exists ? KindOfMode(info.st_mode) : Kind::kUnknown;
@@ -200,7 +200,7 @@ class DescriptorWalk {
       out_.path = place_.path;
       out_.leafStart = 0;
       out_.at = impl_.roots[static_cast<std::size_t>(place_.drive)].Get();
-      return dos::kOk;
+      return 0;
     }
     out_.path = JoinPath(place_.path, leaf);
     out_.leafStart = out_.path.size() - leaf.size();
@@ -210,10 +210,10 @@ class DescriptorWalk {
     out_.tableGeneration = impl_.names.Generation();
     out_.folder = std::move(place_.fd);
     out_.at = out_.folder.Get();
-    return dos::kOk;
+    return 0;
   }
 
-  DosFs::Impl& impl_;
+  HostFolders& impl_;
   const Lookup& lookup_;
   Resolved& out_;
   Place place_;
@@ -221,8 +221,8 @@ class DescriptorWalk {
 
 }  // namespace
 
-DosError WalkPath(DosFs::Impl& impl, const DosPath& path, const Lookup& lookup, Resolved& out) {
-  return DescriptorWalk(impl, lookup, out).Run(path);
+Reason WalkPath(HostFolders& impl, int drive, Drive::Names names, const Lookup& lookup, Resolved& out) {
+  return DescriptorWalk(impl, lookup, out).Run(drive, names);
 }
 
 }  // namespace platform

@@ -1,7 +1,10 @@
-// DosFs with its writes discarded: nothing reaches the drives, and every
-// later call sees what the earlier ones did, as it would for real.
+// The DOS file system over recordings of the drives: nothing reaches the
+// folders, and every later call sees what the earlier ones did, as it would
+// for real.
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 #include "tests/platform/dos_fs_fixture.h"
 
@@ -12,13 +15,12 @@ using dos_fs_test::ReadAll;
 using dos_fs_test::WriteAll;
 namespace dos = platform::dos;
 
-TEST(DosFsDryRun, LaterCallsSeeTheFoldersAndFilesMadeThoughNoneIsOnTheDisk) {
+TEST(RecordingDrive, LaterCallsSeeTheFoldersAndFilesMadeThoughNoneIsOnTheDisk) {
   Drives drives;
   drives.temp.Write("c/old.txt", "old");
   drives.temp.Write("c/docs/readme.txt", "read me");
   const std::string before = drives.temp.Listing();
-  platform::DosFs& fs = drives.Fs();
-  fs.DiscardWrites();
+  platform::DosFs& fs = drives.Recorded();
 
   EXPECT_EQ(fs.MakeDir("C:\\APP"), dos::kOk);
   EXPECT_EQ(fs.MakeDir("c:\\app"), dos::kAccessDenied);  // there now, in any spelling
@@ -51,11 +53,10 @@ TEST(DosFsDryRun, LaterCallsSeeTheFoldersAndFilesMadeThoughNoneIsOnTheDisk) {
 
 // The files a run reads (the script, the pack) are refused as for real, and
 // a copy out of them moves on as if the bytes had gone.
-TEST(DosFsDryRun, RefusesToCreateAFileOpenForReadingAndCopiesByMovingOn) {
+TEST(RecordingDrive, RefusesToCreateAFileOpenForReadingAndCopiesByMovingOn) {
   Drives drives;
   drives.temp.Write("c/setup.pak", "0123456789");
-  platform::DosFs& fs = drives.Fs();
-  fs.DiscardWrites();
+  platform::DosFs& fs = drives.Recorded();
   platform::DosHandle pack;
   ASSERT_EQ(fs.OpenRead("C:\\setup.pak", pack), dos::kOk);
   platform::DosHandle target;
@@ -73,6 +74,25 @@ TEST(DosFsDryRun, RefusesToCreateAFileOpenForReadingAndCopiesByMovingOn) {
   EXPECT_EQ(fs.Close(target), dos::kOk);
   EXPECT_EQ(fs.Close(pack), dos::kOk);
   EXPECT_FALSE(drives.temp.Exists("c/out.bin"));
+}
+
+}  // namespace
+
+namespace {
+
+// Where the dry run and the drives once answered differently: the same calls
+// on a real and on a dry file system over the same files give the same codes.
+TEST(RecordingDrive, AnswersAsTheDrivesDo) {
+  for (const bool dry : {false, true}) {
+    Drives drives;
+    drives.temp.Write("c/setup.ini", "[x]\r\n");
+    std::filesystem::create_hard_link(drives.temp / "c/setup.ini", drives.temp / "outside/also.ini");
+    platform::DosFs& fs = dry ? drives.Recorded() : drives.Fs();
+    EXPECT_EQ(WriteAll(fs, "C:\\SETUP.INI", "a=1\r\n", true), dos::kAccessDenied) << "dry " << dry;
+    EXPECT_EQ(fs.MakeDir("C:\\APP"), dos::kOk);
+    EXPECT_EQ(fs.ChangeDir("C:\\APP"), dos::kOk) << "dry " << dry;
+    EXPECT_EQ(fs.CurrentDir(), "C:\\APP") << "dry " << dry;
+  }
 }
 
 }  // namespace

@@ -10,13 +10,14 @@
 
 #include "platform/confined_open.h"
 #include "platform/cp437.h"
-#include "platform/dos_fs_impl.h"
+#include "platform/dos_path.h"
+#include "platform/host_folders.h"
 
 namespace platform {
 namespace {
 
-// Resolve's own answer, never a DOS code: the tables cannot say, the walk must.
-constexpr DosError kWalkInstead = 0xFFFF;
+// Resolve's own answer, never a reason: the tables cannot say, the walk must.
+constexpr Reason kWalkInstead = -2;
 
 // Where the part below a drive's folder starts in a host path under it.
 std::size_t BelowRoot(const std::string& root) { return root == "/" ? 1 : root.size() + 1; }
@@ -26,11 +27,11 @@ std::size_t BelowRoot(const std::string& root) { return root == "/" ? 1 : root.s
 // not a link.
 class TableLookup {
  public:
-  TableLookup(DosFs::Impl& impl, const DosPath& path, const Lookup& lookup, Resolved& out)
-      : impl_(impl), path_(path), lookup_(lookup), out_(out), drive_(path.drive) {}
+  TableLookup(HostFolders& impl, int drive, Drive::Names names, const Lookup& lookup, Resolved& out)
+      : impl_(impl), names_(names), lookup_(lookup), out_(out), drive_(drive) {}
 
-  DosError Run() {
-    if (const DosError error = Folders()) return error;
+  Reason Run() {
+    if (const Reason error = Folders()) return error;
     return Last();
   }
 
@@ -46,25 +47,25 @@ class TableLookup {
     return NameCache::Find(*table_, dosName, upper);
   }
 
-  DosError Folders() {
-    const std::size_t count = path_.names.size() - 1;
-    DosFs::Impl::FolderMemo& memo = impl_.memo;
+  Reason Folders() {
+    const std::size_t count = names_.size() - 1;
+    HostFolders::FolderMemo& memo = impl_.memo;
     if (!lookup_.dosNames && memo.drive == drive_ && memo.generation == impl_.names.Generation() &&
-        memo.asked.size() == count && std::equal(memo.asked.begin(), memo.asked.end(), path_.names.begin())) {
+        memo.asked.size() == count && std::equal(memo.asked.begin(), memo.asked.end(), names_.begin())) {
       folder_ = &memo.path;  // read in place: copying it cost an allocation a file
       table_ = memo.table;
-      return dos::kOk;
+      return 0;
     }
     walked_ = impl_.drives.folders[static_cast<std::size_t>(drive_)];
     folder_ = &walked_;
     for (std::size_t i = 0; i < count; ++i) {
       table_ = impl_.KernelTable(drive_, walked_);
       if (table_ == nullptr || !table_->Listed()) return kWalkInstead;
-      const std::string_view name = path_.names[i];
+      const std::string_view name = names_[i];
       const auto found = Find(name, DosUpper(name), true);
       if (table_ == nullptr || !table_->Listed()) return kWalkInstead;
-      if (!found) return dos::kPathNotFound;
-      if (found->kind != Kind::kFolder) return found->kind == Kind::kFile ? dos::kPathNotFound : kWalkInstead;
+      if (!found) return ENOTDIR;
+      if (found->kind != Kind::kFolder) return found->kind == Kind::kFile ? ENOTDIR : kWalkInstead;
       if (lookup_.dosNames) out_.dosNames.push_back(Utf8ToCp437(found->host).value_or(std::string(name)));
       walked_ = JoinPath(walked_, found->host);
     }
@@ -72,16 +73,16 @@ class TableLookup {
     if (table_ == nullptr || !table_->Listed()) return kWalkInstead;
     if (!lookup_.dosNames) {
       memo.drive = drive_;
-      memo.asked.assign(path_.names.begin(), path_.names.end() - 1);
+      memo.asked.assign(names_.begin(), names_.end() - 1);
       memo.path = walked_;
       memo.table = table_;
       memo.generation = impl_.names.Generation();
     }
-    return dos::kOk;
+    return 0;
   }
 
-  DosError Last() {
-    const std::string_view name = path_.names.back();
+  Reason Last() {
+    const std::string_view name = names_.back();
     std::string upper = DosUpper(name);
     const auto found = Find(name, upper, lookup_.mustExist);
     if (table_ == nullptr || !table_->Listed()) return kWalkInstead;
@@ -104,11 +105,11 @@ class TableLookup {
     out_.nameStart = BelowRoot(impl_.drives.folders[static_cast<std::size_t>(drive_)]);
     out_.table = table_;
     out_.tableGeneration = impl_.names.Generation();
-    return dos::kOk;
+    return 0;
   }
 
-  DosFs::Impl& impl_;
-  const DosPath& path_;
+  HostFolders& impl_;
+  Drive::Names names_;
   const Lookup& lookup_;
   Resolved& out_;
   int drive_;
@@ -151,33 +152,26 @@ std::string_view Resolved::FolderPath() const {
   return std::string_view(path).substr(0, leafStart == 1 ? 1 : leafStart - 1);
 }
 
-DosError DosFs::Impl::Resolve(int currentDrive, std::string_view name, const Lookup& lookup, Resolved& out) {
-  DosPath& path = scratch;
-  if (const DosError error = ParseDosPath(name, currentDrive, currentDirs, path)) return error;
-  if (!drives.Mapped(path.drive)) return dos::kPathNotFound;
-  out.drive = out.hostDrive = path.drive;
-  out.device = path.device;
-  if (path.device != Device::kNone) return dos::kOk;
-
-  const auto drive = static_cast<std::size_t>(path.drive);
+Reason HostFolders::Resolve(int drive, Drive::Names names, const Lookup& lookup, Resolved& out) {
+  out.drive = out.hostDrive = drive;
   out.beneath = kernelLookup && !lookup.walk;
-  if (path.names.empty()) {
-    out.path = drives.folders[drive];
+  if (names.empty()) {
+    out.path = drives.folders[static_cast<std::size_t>(drive)];
     out.exists = true;
     out.kind = Kind::kFolder;
-    out.at = roots[drive].Get();
-    return dos::kOk;
+    out.at = roots[static_cast<std::size_t>(drive)].Get();
+    return 0;
   }
   if (out.beneath) {
-    const DosError result = TableLookup(*this, path, lookup, out).Run();
+    const Reason result = TableLookup(*this, drive, names, lookup, out).Run();
     if (result != kWalkInstead) return result;
     out = Resolved{};
-    out.drive = out.hostDrive = path.drive;
+    out.drive = out.hostDrive = drive;
   }
-  return WalkPath(*this, path, lookup, out);
+  return WalkPath(*this, drive, names, lookup, out);
 }
 
-NameCache::Folder* DosFs::Impl::KernelTable(int drive, std::string_view path) {
+NameCache::Folder* HostFolders::KernelTable(int drive, std::string_view path) {
   if (NameCache::Folder* known = names.Known(path)) return known;
   const std::string& root = drives.folders[static_cast<std::size_t>(drive)];
   const std::string below = path.size() <= root.size() ? "." : std::string(path.substr(BelowRoot(root)));
@@ -188,23 +182,23 @@ NameCache::Folder* DosFs::Impl::KernelTable(int drive, std::string_view path) {
   return &names.List(path, fd);
 }
 
-bool DosFs::Impl::TryAgain(int reason, const Resolved& where, Attempt& attempt) {
+bool HostFolders::TryAgain(int reason, const Resolved& where, Drive::Round& round) {
   if (where.beneath && (reason == EXDEV || reason == ELOOP)) {
-    attempt.walk = true;
+    round.state |= kWalk;
     return true;
   }
-  if (attempt.relisted || (reason != ENOENT && reason != ENOTDIR && reason != EEXIST)) return false;
-  attempt.relisted = true;
+  if ((round.state & kRelisted) != 0 || (reason != ENOENT && reason != ENOTDIR && reason != EEXIST)) return false;
+  round.state |= kRelisted;
   ForgetTablesOf(where);
   return true;
 }
 
-void DosFs::Impl::ForgetTablesOf(const Resolved& where) {
+void HostFolders::ForgetTablesOf(const Resolved& where) {
   names.Forget(drives.folders[static_cast<std::size_t>(where.drive)]);
   if (where.hostDrive != where.drive) names.Forget(drives.folders[static_cast<std::size_t>(where.hostDrive)]);
 }
 
-int DosFs::Impl::FolderOf(Resolved& where) {
+int HostFolders::FolderOf(Resolved& where) {
   if (where.folder.Valid() || !where.beneath) return where.folder.Get();
   const std::size_t end = where.leafStart - 1;
   const std::string below = end <= where.nameStart ? "." : where.path.substr(where.nameStart, end - where.nameStart);
@@ -212,32 +206,14 @@ int DosFs::Impl::FolderOf(Resolved& where) {
   return where.folder.Get();
 }
 
-NameCache::Folder* DosFs::Impl::TableOf(const Resolved& where) {
+NameCache::Folder* HostFolders::TableOf(const Resolved& where) {
   if (where.table != nullptr && where.tableGeneration == names.Generation()) return where.table;
   return names.Known(where.FolderPath());
 }
 
-int DosFs::Impl::OpenName(const Resolved& where, int flags, unsigned mode) {
+int HostFolders::OpenName(const Resolved& where, int flags, unsigned mode) {
   if (where.beneath) return OpenBeneath(where.at, where.Name(), flags | O_NOFOLLOW, mode);
   return openat(where.at, where.Name(), flags | O_NOFOLLOW | O_CLOEXEC, mode);
-}
-
-void DosFs::Impl::Track(int fd, const struct stat& info, bool reader) {
-  const auto index = static_cast<std::size_t>(fd);
-  if (index >= open.size()) open.resize(index + 1);
-  open[index] = OpenFile{true, info.st_dev, info.st_ino, reader};
-}
-
-bool DosFs::Impl::Untrack(int fd) {
-  const auto index = static_cast<std::size_t>(fd);
-  if (fd < 0 || index >= open.size() || !open[index].open) return false;
-  open[index].open = false;
-  return true;
-}
-
-bool DosFs::Impl::OpenForReading(dev_t dev, ino_t ino) const {
-  return std::any_of(open.begin(), open.end(),
-                     [&](const OpenFile& file) { return file.open && file.reader && file.dev == dev && file.ino == ino; });
 }
 
 }  // namespace platform
