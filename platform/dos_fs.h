@@ -46,6 +46,7 @@ class ConsoleDevice {
 // An open file: the run's entry for a file of a drive, or a device.
 struct DosHandle {
   int slot = -1;  // the run's open file, for disk files
+  int file = -1;  // its drive's own number of it
   Device device = Device::kNone;
   int drive = -1;  // 0 = A:, for disk files
   bool readable = false;

@@ -214,7 +214,7 @@ DosError DosFs::Close(DosHandle& file) {
       return impl_->Refuse(Refusal::kNotOpen, dos::kFileNotOpen);
     }
     entry->open = false;
-    if (const Reason reason = impl_->DriveAt(entry->drive).Close(entry->file))
+    if (const Reason reason = impl_->DriveAt(file.drive).Close(file.file))
       error = impl_->RefuseFor(reason, dos::kHardwareFailure);
   }
   file = DosHandle{};
@@ -223,9 +223,8 @@ DosError DosFs::Close(DosHandle& file) {
 
 DosError DosFs::Length(const DosHandle& file, std::uint64_t& length) {
   length = 0;
-  Impl::OpenFile* entry = impl_->Entry(file);
-  if (entry == nullptr) return impl_->Refuse(Refusal::kNotOpen, dos::kFileNotOpen);
-  if (const Reason reason = impl_->DriveAt(entry->drive).Length(entry->file, length))
+  if (file.IsDevice() || !file.IsOpen()) return impl_->Refuse(Refusal::kNotOpen, dos::kFileNotOpen);
+  if (const Reason reason = impl_->DriveAt(file.drive).Length(file.file, length))
     return impl_->RefuseFor(reason, dos::kDiskReadError);
   return dos::kOk;
 }

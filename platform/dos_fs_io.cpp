@@ -22,9 +22,7 @@ DosError DosFs::Read(DosHandle& file, std::uint8_t* buffer, std::size_t capacity
     return dos::kOk;
   }
   if (file.IsDevice() || capacity == 0) return dos::kOk;
-  const Impl::OpenFile* entry = impl_->Entry(file);
-  if (entry == nullptr) return impl_->Refuse(Refusal::kNotOpen, dos::kFileNotOpen);
-  if (const Reason reason = impl_->DriveAt(entry->drive).Read(entry->file, buffer, capacity, got)) {
+  if (const Reason reason = impl_->DriveAt(file.drive).Read(file.file, buffer, capacity, got)) {
     impl_->lastRefusal = RefusalFromHost(reason);
     return ReadErrorFromHost(reason);
   }
@@ -46,19 +44,18 @@ DosError DosFs::Write(DosHandle& file, const std::uint8_t* bytes, std::size_t co
       return count == 0 ? dos::kOk : impl_->Refuse(Refusal::kNotReady, dos::kDriveNotReady);
   }
   if (count == 0) return dos::kOk;
-  const Impl::OpenFile* entry = impl_->Entry(file);
-  if (entry == nullptr) return impl_->Refuse(Refusal::kNotOpen, dos::kFileNotOpen);
-  impl_->written.set(static_cast<std::size_t>(entry->drive));
-  Drive& drive = impl_->DriveAt(entry->drive);
+  impl_->written.set(static_cast<std::size_t>(file.drive));
+  Drive& drive = impl_->DriveAt(file.drive);
   std::size_t written = 0;
-  const Reason reason = drive.Write(entry->file, bytes, count, written);
+  const Reason reason = drive.Write(file.file, bytes, count, written);
   if (reason == 0) return dos::kOk;
   const DosError error = impl_->RefuseFor(reason, dos::kDiskWriteError);
   // An append goes in whole or not at all: a failed write cuts the file back
   // to the length it had when it was opened for appending.
-  if (entry->appendedFrom >= 0) {
+  const Impl::OpenFile* entry = impl_->Entry(file);
+  if (entry != nullptr && entry->appendedFrom >= 0) {
     const auto length = static_cast<std::uint64_t>(entry->appendedFrom);
-    if (drive.Truncate(entry->file, length) == 0) drive.Seek(entry->file, length);
+    if (drive.Truncate(file.file, length) == 0) drive.Seek(file.file, length);
   }
   return error;
 }
@@ -83,14 +80,10 @@ DosError DosFs::Copy(DosHandle& from, DosHandle& to, std::uint64_t count, std::u
     }
     return dos::kOk;
   }
-  const Impl::OpenFile* source = impl_->Entry(from);
-  const Impl::OpenFile* target = impl_->Entry(to);
-  if (source == nullptr || target == nullptr) return impl_->Refuse(Refusal::kNotOpen, dos::kFileNotOpen);
-  impl_->written.set(static_cast<std::size_t>(target->drive));
+  impl_->written.set(static_cast<std::size_t>(to.drive));
   bool failedReading = false;
-  const Reason reason = impl_->DriveAt(target->drive)
-                            .CopyIn(target->file, impl_->DriveAt(source->drive), source->file, count, copied,
-                                    failedReading);
+  const Reason reason =
+      impl_->DriveAt(to.drive).CopyIn(to.file, impl_->DriveAt(from.drive), from.file, count, copied, failedReading);
   if (reason == 0) return dos::kOk;
   if (!failedReading) return impl_->RefuseFor(reason, dos::kDiskWriteError);
   impl_->lastRefusal = RefusalFromHost(reason);

@@ -41,11 +41,18 @@ DosError DosFs::Impl::Find(int currentDrive, std::string_view name, const Drive:
 }
 
 DosHandle DosFs::Impl::Opened(int drive, int file, bool readable, bool writable) {
-  auto free = std::find_if(open.begin(), open.end(), [](const OpenFile& entry) { return !entry.open; });
-  if (free == open.end()) free = open.insert(open.end(), OpenFile{});
-  *free = OpenFile{true, drive, file, {}, false, -1};
+  std::size_t slot = 0;
+  while (slot < open.size() && open[slot].open) ++slot;
+  if (slot == open.size()) open.emplace_back();
+  OpenFile& entry = open[slot];
+  entry.open = true;
+  entry.drive = drive;
+  entry.file = file;
+  entry.reader = false;  // and its identity unasked
+  entry.appendedFrom = -1;
   DosHandle handle;
-  handle.slot = static_cast<int>(free - open.begin());
+  handle.slot = static_cast<int>(slot);
+  handle.file = file;
   handle.drive = drive;
   handle.readable = readable;
   handle.writable = writable;

@@ -82,7 +82,6 @@ Reason HostFolderDrive::Failed(Spot& spot, int reason) {
 Reason HostFolderDrive::Look(Names names, const Wanted& wanted, int spot, Round& round, Found& out) {
   Spot& place = spots_[static_cast<std::size_t>(spot)];
   place.round = &round;
-  place.where = Resolved{};
   const Lookup lookup{wanted.followLast, wanted.mustExist, wanted.spelled, (round.state & HostFolders::kWalk) != 0};
   if (const Reason reason = host_->Resolve(drive_, names, lookup, place.where)) return reason;
   out.kind = place.where.exists ? DriveKind(place.where.kind) : Kind::kMissing;
@@ -113,7 +112,6 @@ Reason HostFolderDrive::List(Names folder, std::vector<Listed>& out) {
     if (fd >= 0) break;
     if (!where.beneath || (errno != EXDEV && errno != ELOOP)) return errno;
     lookup.walk = true;
-    where = Resolved{};
   }
   DIR* dir = fdopendir(fd);
   if (dir == nullptr) {

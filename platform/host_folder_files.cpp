@@ -72,10 +72,7 @@ Reason HostFolderDrive::TryLock(int file) {
   }
 }
 
-Reason HostFolderDrive::Close(int file) {
-  if (!host_->Tracked(file)) return EBADF;
-  return host_->Untrack(file);
-}
+Reason HostFolderDrive::Close(int file) { return host_->Untrack(file); }
 
 // The descriptor itself stands behind the pieces, read at their offsets: it
 // stays open while any of them lives.

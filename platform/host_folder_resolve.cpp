@@ -148,12 +148,28 @@ Kind KindOfMode(mode_t mode) {
   return Kind::kOther;
 }
 
+void Resolved::Reset(int onDrive) {
+  drive = hostDrive = onDrive;
+  path.clear();
+  leafStart = 0;
+  leafKey.clear();
+  exists = false;
+  kind = Kind::kUnknown;
+  beneath = false;
+  at = -1;
+  nameStart = 0;
+  folder = UniqueFd();
+  dosNames.clear();
+  table = nullptr;
+  tableGeneration = 0;
+}
+
 std::string_view Resolved::FolderPath() const {
   return std::string_view(path).substr(0, leafStart == 1 ? 1 : leafStart - 1);
 }
 
 Reason HostFolders::Resolve(int drive, Drive::Names names, const Lookup& lookup, Resolved& out) {
-  out.drive = out.hostDrive = drive;
+  out.Reset(drive);
   out.beneath = kernelLookup && !lookup.walk;
   if (names.empty()) {
     out.path = drives.folders[static_cast<std::size_t>(drive)];
@@ -165,8 +181,7 @@ Reason HostFolders::Resolve(int drive, Drive::Names names, const Lookup& lookup,
   if (out.beneath) {
     const Reason result = TableLookup(*this, drive, names, lookup, out).Run();
     if (result != kWalkInstead) return result;
-    out = Resolved{};
-    out.drive = out.hostDrive = drive;
+    out.Reset(drive);
   }
   return WalkPath(*this, drive, names, lookup, out);
 }

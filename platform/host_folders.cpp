@@ -91,7 +91,9 @@ void HostFolders::Track(int fd, int drive) {
 }
 
 Reason HostFolders::Untrack(int fd) {
-  OpenFile& file = files[static_cast<std::size_t>(fd)];
+  const auto index = static_cast<std::size_t>(fd);
+  if (fd < 0 || index >= files.size() || !files[index].open) return EBADF;
+  OpenFile& file = files[index];
   file.open = false;
   if (file.shared) {
     file.shared.reset();

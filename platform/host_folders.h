@@ -85,6 +85,9 @@ struct Resolved {
   NameCache::Folder* table = nullptr;    // the table of the holding folder, while tableGeneration holds
   std::uint64_t tableGeneration = 0;
 
+  // Back to nothing found on a drive, the storage of the texts kept for the
+  // next lookup.
+  void Reset(int onDrive);
   bool IsRoot() const { return leafStart == 0; }
   const char* Name() const { return IsRoot() ? "." : path.c_str() + nameStart; }
   const char* Leaf() const { return path.c_str() + leafStart; }
@@ -129,13 +132,10 @@ struct HostFolders {
     writeBehind.Wrote(drive, roots[static_cast<std::size_t>(drive)].Get(), bytes);
   }
   void Track(int fd, int drive);
-  // The drive an open descriptor lies on; false when it is none of ours.
-  bool Tracked(int fd) const {
-    const auto index = static_cast<std::size_t>(fd);
-    return fd >= 0 && index < files.size() && files[index].open;
-  }
+  // The drive an open descriptor lies on.
   int DriveOf(int fd) const { return files[static_cast<std::size_t>(fd)].drive; }
-  // Closes a descriptor, or lets its shared bytes keep it; the host's reason.
+  // Closes a descriptor, or lets its shared bytes keep it; the host's
+  // reason (EBADF for one that is none of ours).
   Reason Untrack(int fd);
 
   // Resolves a path of DOS names on a drive. Fails with ENOTDIR (a folder
