@@ -142,8 +142,13 @@ void NameCache::Removed(Folder& folder, std::string_view host) {
   }
   auto& spellings = folder.spellings_[*upper];
   std::erase(spellings, std::string(host));
-  if (it->second.host == host) it->second = Entry{spellings.front(), Kind::kUnknown, spellings.size() > 1};
-  if (spellings.size() <= 1) folder.spellings_.erase(*upper);
+  Entry& entry = it->second;
+  if (entry.host == host) entry = Entry{spellings.front(), Kind::kUnknown, true};
+  // One spelling left: the name has no others now, whichever went.
+  if (spellings.size() <= 1) {
+    entry.several = false;
+    folder.spellings_.erase(*upper);
+  }
 }
 
 }  // namespace platform
