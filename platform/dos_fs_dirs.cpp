@@ -94,6 +94,8 @@ Refusal RenameRefusal(const Place& from, const Place& to) {
   if (from.DeviceOrRoot() || to.DeviceOrRoot()) return Refusal::kDeviceOrRoot;
   if (!from.Exists()) return Refusal::kMissing;
   if (to.Exists()) return Refusal::kExists;
+  if (to.key.starts_with(from.key) && to.key.size() > from.key.size() && to.key[from.key.size()] == '\\')
+    return Refusal::kIntoItself;
   return Refusal::kNone;
 }
 
@@ -103,8 +105,8 @@ DosError DosFs::Rename(std::string_view oldName, std::string_view newName) {
     Place from;
     Place to;
     const Drive::Wanted asItself{.followLast = false};
-    if (const DosError error = impl_->Find(currentDrive_, oldName, asItself, 0, round, from)) return error;
-    if (const DosError error = impl_->Find(currentDrive_, newName, asItself, 1, round, to)) return error;
+    if (const DosError error = impl_->Find(currentDrive_, oldName, asItself, 0, round, from, true)) return error;
+    if (const DosError error = impl_->Find(currentDrive_, newName, asItself, 1, round, to, true)) return error;
     if (const Refusal refused = RenameRefusal(from, to); refused != Refusal::kNone)
       return impl_->Refuse(refused, RenameCode(refused));
     impl_->written.set(static_cast<std::size_t>(from.drive));

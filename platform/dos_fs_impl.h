@@ -57,13 +57,15 @@ struct DosFs::Impl {
     bool root = false;
     Drive::Kind kind = Drive::Kind::kMissing;  // of the last name, for a name on a drive
     std::vector<std::string> spelled;           // when asked for
+    std::string key;                            // the place, when asked for (PlaceKey)
     bool Exists() const { return kind != Drive::Kind::kMissing; }
     bool DeviceOrRoot() const { return device != Device::kNone || root; }
   };
   // Parses a name (3 for a byte DOS refuses, an unmapped drive) and, unless
-  // it is a device or a root, looks it up into a spot of its drive.
+  // it is a device or a root, looks it up into a spot of its drive; keyed:
+  // its place is wanted too.
   DosError Find(int currentDrive, std::string_view name, const Drive::Wanted& wanted, int spot, Drive::Round& round,
-                Place& out);
+                Place& out, bool keyed = false);
 
   // A new entry of the table for a file a drive opened.
   DosHandle Opened(int drive, int file, bool readable, bool writable);
@@ -73,7 +75,8 @@ struct DosFs::Impl {
 
 // Why a rename between two places is refused, in the order the refusals are
 // told (another drive, a device or a root, the old name missing, the new one
-// there already); kNone when it may go ahead.
+// there already, a folder into itself); kNone when it may go ahead. The
+// places must be keyed.
 Refusal RenameRefusal(const DosFs::Impl::Place& from, const DosFs::Impl::Place& to);
 
 // A device's open handle.

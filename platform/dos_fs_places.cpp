@@ -23,10 +23,11 @@ DosError DosFs::Impl::RefuseFor(Reason reason, DosError otherwise) {
 }
 
 DosError DosFs::Impl::Find(int currentDrive, std::string_view name, const Drive::Wanted& wanted, int spot,
-                           Drive::Round& round, Place& out) {
+                           Drive::Round& round, Place& out, bool keyed) {
   DosPath& path = scratch;
   if (const DosError error = ParseDosPath(name, currentDrive, currentDirs, path)) return Refuse(Refusal::kBadName, error);
   if (!Mapped(path.drive)) return Refuse(Refusal::kNoDrive, dos::kPathNotFound);
+  if (keyed) out.key = PlaceKey(path);
   out.drive = path.drive;
   out.device = path.device;
   out.root = path.names.empty();

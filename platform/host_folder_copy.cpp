@@ -41,15 +41,17 @@ struct CopyPlan {
 // again when the data is flushed to the disk (the pack holds its files back
 // to back, so most of them start somewhere inside a page); and for a small
 // file a read and a write cost less than the kernel's copy sets up.
+bool SamePlaceInAPage(const Drive::Extent& source, off_t target) {
+  const long page = sysconf(_SC_PAGESIZE);
+  return page > 0 && (static_cast<std::int64_t>(source.offset) - target) % page == 0;
+}
+
 CopyPlan PlanCopy(Drive& from, int fromFile, int to, std::uint64_t count) {
   CopyPlan plan;
   if (count < kPagesMatter) return plan;
   plan.target = lseek(to, 0, SEEK_CUR);
   plan.writeBehind = plan.target >= 0 && static_cast<std::uint64_t>(plan.target) + count >= kWriteBehind;
-  if (plan.target < 0 || !from.OfferExtent(fromFile, plan.source)) return plan;
-  const long page = sysconf(_SC_PAGESIZE);
-  const auto distance = static_cast<std::int64_t>(plan.source.offset) - plan.target;
-  plan.kernelCopy = page > 0 && distance % page == 0;
+  plan.kernelCopy = plan.target >= 0 && from.OfferExtent(fromFile, plan.source) && SamePlaceInAPage(plan.source, plan.target);
   return plan;
 }
 
@@ -72,6 +74,7 @@ Reason HostFolderDrive::CopyIn(int file, Drive& from, int fromFile, std::uint64_
   const int drive = host_->DriveOf(file);
   host_->changed.set(static_cast<std::size_t>(drive));
   CopyPlan plan = PlanCopy(from, fromFile, file, count);
+  const off_t start = plan.target;
   const auto wroteBack = [&](std::size_t bytes) {
     if (!plan.writeBehind) {
       host_->Wrote(drive, bytes);
@@ -81,7 +84,12 @@ Reason HostFolderDrive::CopyIn(int file, Drive& from, int fromFile, std::uint64_
     plan.target += static_cast<off_t>(bytes);
   };
 
-  while (plan.kernelCopy && copied < count && plan.source.length > 0) {
+  while (plan.kernelCopy && copied < count) {
+    // A source of several extents (a file of an image) offers the next one
+    // when one is used up.
+    if (plan.source.length == 0 &&
+        !(from.OfferExtent(fromFile, plan.source) && SamePlaceInAPage(plan.source, start + static_cast<off_t>(copied))))
+      break;
     const auto chunk = static_cast<std::size_t>(std::min({count - copied, std::uint64_t{kKernelChunk}, plan.source.length}));
     auto offset = static_cast<off_t>(plan.source.offset);
     const ssize_t done = copy_file_range(plan.source.fd, plan.source.atPosition ? nullptr : &offset, file, nullptr,

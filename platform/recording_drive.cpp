@@ -23,11 +23,6 @@ std::uint64_t TagOf(const void* drive) {
 
 RecordingDrive::RecordingDrive(std::shared_ptr<Drive> below) : below_(std::move(below)), tag_(TagOf(this)) {}
 
-RecordingDrive::~RecordingDrive() {
-  for (const OpenFile& file : files_)
-    if (file.open && file.below >= 0) below_->Close(file.below);
-}
-
 void RecordingDrive::Insert(Folder& folder, Entry entry) {
   std::vector<Entry>& spellings = folder.names[DosUpper(entry.name)];
   const auto place = SpellingPlace(spellings, entry.host, HostForm);
@@ -157,7 +152,7 @@ Reason RecordingDrive::CreateExclusive(int spot, int& file) {
   entry.node = node;
   Insert(*place.folder, std::move(entry));
   place = Spot{};
-  file = NewFile(-1, std::move(node));
+  file = NewFile(std::move(node));
   return 0;
 }
 
@@ -180,6 +175,8 @@ Reason RecordingDrive::MakeFolder(int spot) {
 Reason RecordingDrive::Remove(int spot) {
   Spot& place = spots_[static_cast<std::size_t>(spot)];
   if (place.entry == nullptr) return ENOENT;
+  if (place.entry->node && place.entry->node->links > 0) --place.entry->node->links;
+  place.name = place.entry->name;  // a name made here again is spelled as the one removed
   Erase(*place.folder, *place.entry);
   place.entry = nullptr;
   place.kind = Kind::kMissing;

@@ -13,7 +13,9 @@
 // run made, removed and renamed. Names are found by the rule of
 // name_rule.h. A file changed here keeps its bytes as pieces
 // (recorded_contents.h): a file of the drive below as a range of it, what a
-// copy took as a range of its source, what a write gave in memory.
+// copy took as a range of its source, what a write gave in memory. A file
+// of the drive below is kept here from its first open on, so that what is
+// written through one name or handle is read through every other.
 //
 // A link of a host folder below is followed where the drive below follows
 // it, and a change made through it is recorded at the link's own place.
@@ -21,6 +23,7 @@
 #include <array>
 #include <bitset>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -34,7 +37,6 @@ namespace platform {
 class RecordingDrive final : public Drive {
  public:
   explicit RecordingDrive(std::shared_ptr<Drive> below);
-  ~RecordingDrive() override;
 
   Reason Look(Names names, const Wanted& wanted, int spot, Round& round, Found& out) override;
   Reason CheckFolder(int spot) override;
@@ -56,8 +58,6 @@ class RecordingDrive final : public Drive {
   Reason Seek(int file, std::uint64_t offset) override;
   Reason TryLock(int /*file*/) override { return 0; }  // nobody else reaches what is kept here
   Reason Close(int file) override;
-  bool OfferExtent(int file, Extent& out) override;
-  void Took(int file, std::uint64_t count) override;
   Reason Share(int file, std::uint64_t count, Pieces& out, std::uint64_t& shared) override;
   Reason CopyIn(int file, Drive& from, int fromFile, std::uint64_t count, std::uint64_t& copied,
                 bool& failedReading) override;
@@ -96,9 +96,8 @@ class RecordingDrive final : public Drive {
   };
   struct OpenFile {
     bool open = false;
-    int below = -1;              // a file of the drive below, read there
-    std::shared_ptr<Node> node;  // a file kept here
-    std::uint64_t position = 0;  // in node
+    std::shared_ptr<Node> node;  // none for what is no file (the DOS layer closes it at once)
+    std::uint64_t position = 0;
   };
 
   static const std::string& HostForm(const Entry& entry) { return entry.host; }
@@ -111,10 +110,10 @@ class RecordingDrive final : public Drive {
   Reason Enter(Entry& entry, Folder& parent, int spot, Folder*& out);
   Reason Walk(Names folders, int spot, Folder*& out, std::vector<std::string>* spelled);
   Reason FollowBelow(const Entry& entry, int spot, Found& out);
-  Reason OpenBelow(const Entry& entry, int spot, int& file, Facts& facts);
+  Reason OpenBelow(const Entry& entry, int spot, Facts& facts, std::shared_ptr<Node>& out);
   static void Insert(Folder& folder, Entry entry);
   static Entry Erase(Folder& folder, const Entry& entry);
-  int NewFile(int below, std::shared_ptr<Node> node);
+  int NewFile(std::shared_ptr<Node> node);
   OpenFile* Kept(int file);
   FileId NewId() { return FileId{tag_, ++serial_}; }
 
@@ -122,6 +121,10 @@ class RecordingDrive final : public Drive {
   Folder root_;
   std::array<Spot, kSpots> spots_;
   std::vector<OpenFile> files_;
+  // The files of the drive below that were opened, by their identity there:
+  // every name of one file leads to the same bytes, and its other names
+  // are counted as they go.
+  std::map<std::pair<std::uint64_t, std::uint64_t>, std::shared_ptr<Node>> belowById_;
   std::uint64_t tag_;  // this drive's own identities, unlike any of a host
   std::uint64_t serial_ = 0;
 };

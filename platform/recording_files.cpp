@@ -1,5 +1,4 @@
-// A recording's open files: a file of the drive below, read there, or a file
-// kept here, whose bytes are pieces.
+// A recording's open files: files kept here, whose bytes are pieces.
 
 #include <algorithm>
 #include <cerrno>
@@ -14,11 +13,12 @@ constexpr std::size_t kCopyBlock = std::size_t{64} << 10;
 
 }  // namespace
 
-int RecordingDrive::NewFile(int below, std::shared_ptr<Node> node) {
-  auto free = std::find_if(files_.begin(), files_.end(), [](const OpenFile& file) { return !file.open; });
-  if (free == files_.end()) free = files_.insert(files_.end(), OpenFile{});
-  *free = OpenFile{true, below, std::move(node), 0};
-  return static_cast<int>(free - files_.begin());
+int RecordingDrive::NewFile(std::shared_ptr<Node> node) {
+  std::size_t slot = 0;
+  while (slot < files_.size() && files_[slot].open) ++slot;
+  if (slot == files_.size()) files_.emplace_back();
+  files_[slot] = OpenFile{true, std::move(node), 0};
+  return static_cast<int>(slot);
 }
 
 RecordingDrive::OpenFile* RecordingDrive::Kept(int file) {
@@ -27,63 +27,73 @@ RecordingDrive::OpenFile* RecordingDrive::Kept(int file) {
   return &files_[index];
 }
 
-Reason RecordingDrive::OpenBelow(const Entry& entry, int spot, int& file, Facts& facts) {
+// A file of the drive below, kept here from now on: its bytes those below
+// (as pieces of the file held open there, or read when the drive below
+// keeps no pieces), its identity and its other names its own below. Another
+// name of a file already kept leads to the same.
+Reason RecordingDrive::OpenBelow(const Entry& entry, int spot, Facts& facts, std::shared_ptr<Node>& out) {
   Round round;
+  int file = -1;
   for (;;) {
     Found found;
-    if (const Reason reason = below_->Look(Path(entry.below), Wanted{.mustExist = true}, spot, round, found)) return reason;
+    if (const Reason reason = below_->Look(Path(entry.below), Wanted{.mustExist = true}, spot, round, found))
+      return reason;
     if (found.kind == Kind::kMissing) return ENOENT;
     const Reason reason = below_->Open(spot, Access::kRead, file, facts);
+    if (reason == 0) break;
     if (reason != kLookAgain) return reason;
   }
-}
-
-Reason RecordingDrive::Open(int spot, Access access, int& file, Facts& facts) {
-  Entry* entry = spots_[static_cast<std::size_t>(spot)].entry;
-  if (entry == nullptr) return ENOENT;
-  if (entry->node) {
-    const Node& node = *entry->node;
-    facts = Facts{Kind::kFile, node.links, node.id, node.contents.Size()};
-    file = NewFile(-1, entry->node);
+  const auto id = std::make_pair(facts.id.device, facts.id.file);
+  if (facts.kind != Kind::kFile || belowById_.contains(id)) {
+    below_->Close(file);
+    if (facts.kind == Kind::kFile) out = belowById_[id];
     return 0;
   }
-  if (entry->folder || entry->kind == Kind::kFolder) return EISDIR;
-  int below = -1;
-  if (const Reason reason = OpenBelow(*entry, spot, below, facts)) return reason;
-  if (access == Access::kRead || facts.kind != Kind::kFile) {
-    file = NewFile(below, nullptr);
-    return 0;
-  }
-  // A file of the drive below about to change is kept here from now on: its
-  // bytes, its identity and its other names those it has below.
   auto node = std::make_shared<Node>();
   node->id = facts.id;
   node->links = facts.links;
   Pieces pieces;
   std::uint64_t shared = 0;
-  Reason reason = below_->Share(below, facts.size, pieces, shared);
+  Reason reason = below_->Share(file, facts.size, pieces, shared);
   if (reason == 0) node->contents.Put(0, pieces, shared);
-  if (reason == ENOTSUP) {  // the drive below keeps no pieces: its bytes are read and kept here
+  if (reason == ENOTSUP) {
     std::vector<std::uint8_t> block(kCopyBlock);
     std::size_t got = 1;
-    while ((reason = below_->Read(below, block.data(), block.size(), got)) == 0 && got > 0)
+    while ((reason = below_->Read(file, block.data(), block.size(), got)) == 0 && got > 0)
       node->contents.Write(node->contents.Size(), block.data(), got);
   }
-  below_->Close(below);
+  below_->Close(file);
   if (reason != 0) return reason;
-  entry->node = node;
-  entry->kind = Kind::kFile;
-  entry->below.clear();
-  facts.size = node->contents.Size();
-  file = NewFile(-1, std::move(node));
+  belowById_[id] = node;
+  out = std::move(node);
+  return 0;
+}
+
+Reason RecordingDrive::Open(int spot, Access /*access*/, int& file, Facts& facts) {
+  Entry* entry = spots_[static_cast<std::size_t>(spot)].entry;
+  if (entry == nullptr) return ENOENT;
+  if (entry->folder || entry->kind == Kind::kFolder) return EISDIR;
+  if (!entry->node) {
+    std::shared_ptr<Node> node;
+    if (const Reason reason = OpenBelow(*entry, spot, facts, node)) return reason;
+    if (!node) {  // no file: the DOS layer closes it
+      file = NewFile(nullptr);
+      return 0;
+    }
+    entry->node = std::move(node);
+    entry->kind = Kind::kFile;
+    entry->below.clear();
+  }
+  const Node& node = *entry->node;
+  facts = Facts{Kind::kFile, node.links, node.id, node.contents.Size()};
+  file = NewFile(entry->node);
   return 0;
 }
 
 Reason RecordingDrive::Read(int file, std::uint8_t* buffer, std::size_t capacity, std::size_t& got) {
   got = 0;
   OpenFile* open = Kept(file);
-  if (open == nullptr) return EBADF;
-  if (open->below >= 0) return below_->Read(open->below, buffer, capacity, got);
+  if (open == nullptr || !open->node) return EBADF;
   const Reason reason = open->node->contents.ReadAt(open->position, buffer, capacity, got);
   open->position += got;
   return reason;
@@ -93,8 +103,7 @@ Reason RecordingDrive::ReadAt(int file, std::uint64_t offset, std::uint8_t* buff
                               std::size_t& got) {
   got = 0;
   OpenFile* open = Kept(file);
-  if (open == nullptr) return EBADF;
-  if (open->below >= 0) return below_->ReadAt(open->below, offset, buffer, capacity, got);
+  if (open == nullptr || !open->node) return EBADF;
   return open->node->contents.ReadAt(offset, buffer, capacity, got);
 }
 
@@ -111,8 +120,7 @@ Reason RecordingDrive::Write(int file, const std::uint8_t* bytes, std::size_t co
 Reason RecordingDrive::Length(int file, std::uint64_t& length) {
   length = 0;
   OpenFile* open = Kept(file);
-  if (open == nullptr) return EBADF;
-  if (open->below >= 0) return below_->Length(open->below, length);
+  if (open == nullptr || !open->node) return EBADF;
   length = open->node->contents.Size();
   return 0;
 }
@@ -126,8 +134,7 @@ Reason RecordingDrive::Truncate(int file, std::uint64_t length) {
 
 Reason RecordingDrive::Seek(int file, std::uint64_t offset) {
   OpenFile* open = Kept(file);
-  if (open == nullptr) return EBADF;
-  if (open->below >= 0) return below_->Seek(open->below, offset);
+  if (open == nullptr || !open->node) return EBADF;
   open->position = offset;
   return 0;
 }
@@ -135,26 +142,14 @@ Reason RecordingDrive::Seek(int file, std::uint64_t offset) {
 Reason RecordingDrive::Close(int file) {
   OpenFile* open = Kept(file);
   if (open == nullptr) return EBADF;
-  const Reason reason = open->below >= 0 ? below_->Close(open->below) : 0;
   *open = OpenFile{};
-  return reason;
-}
-
-bool RecordingDrive::OfferExtent(int file, Extent& out) {
-  OpenFile* open = Kept(file);
-  return open != nullptr && open->below >= 0 && below_->OfferExtent(open->below, out);
-}
-
-void RecordingDrive::Took(int file, std::uint64_t count) {
-  OpenFile* open = Kept(file);
-  if (open != nullptr && open->below >= 0) below_->Took(open->below, count);
+  return 0;
 }
 
 Reason RecordingDrive::Share(int file, std::uint64_t count, Pieces& out, std::uint64_t& shared) {
   shared = 0;
   OpenFile* open = Kept(file);
-  if (open == nullptr) return EBADF;
-  if (open->below >= 0) return below_->Share(open->below, count, out, shared);
+  if (open == nullptr || !open->node) return EBADF;
   const std::uint64_t size = open->node->contents.Size();
   shared = open->position < size ? std::min(count, size - open->position) : 0;
   open->node->contents.Slice(open->position, shared, out);

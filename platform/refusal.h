@@ -19,6 +19,7 @@ enum class Refusal : std::uint8_t {
   kNotAFile,        // a folder or a device of the host, not a file (5)
   kDeviceOrRoot,    // a device or a drive's root cannot be renamed or made (5)
   kOtherDrive,      // a rename across drives (17)
+  kIntoItself,      // a folder cannot move into itself (5)
   kSeveralLinks,    // the file has more than one name (5)
   kInUse,           // the file is one this run is reading: the script or the pack (5)
   kLocked,          // another program held the file's lock for too long (5)
