@@ -41,7 +41,7 @@ namespace vlfuzz {
 
 inline void LayOutSide(const std::string& side) {
   namespace fs = std::filesystem;
-  for (const char* dir : {"c/SUB/Deep", "c/Docs", "c/DOCS", "c/\xC3\x9C" "ber", "d/DIR", "outside"})
+  for (const char* dir : {"c/SUB/Deep", "c/Docs", "c/DOCS", "c/\xC3\x9C\x62\x65r", "d/DIR", "outside"})
     fs::create_directories(side + "/" + dir);
   WriteFile(side + "/c/README.TXT", "upper\r\n");
   WriteFile(side + "/c/Readme.txt", "mixed\r\n");
@@ -49,7 +49,7 @@ inline void LayOutSide(const std::string& side) {
   WriteFile(side + "/c/SUB/A.TXT", "a");
   WriteFile(side + "/c/Docs/X.TXT", "in Docs");
   WriteFile(side + "/c/DOCS/X.TXT", "in DOCS");
-  WriteFile(side + "/c/\xC3\x9C" "ber/X.TXT", "\x81");
+  WriteFile(side + "/c/\xC3\x9C\x62\x65r/X.TXT", "\x81");
   WriteFile(side + "/c/EMPTY.TXT", "");
   std::string big(100000, '\0');
   for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 7 % 251);
@@ -230,7 +230,12 @@ inline std::string ViewDifference(const DriveView& recorded, const DriveView& ho
   for (const auto& [name, what] : host) {
     const auto found = recorded.find(name);
     if (found == recorded.end()) return name + " is missing from the recording";
-    if (found->second != what) return name + " differs: recorded \"" + found->second + "\", on the disk \"" + what + "\"";
+    if (found->second != what) {
+      std::string difference = name;
+      difference += " differs: recorded \"" + found->second;
+      difference += "\", on the disk \"" + what;
+      return difference += "\"";
+    }
   }
   for (const auto& [name, what] : recorded)
     if (!host.contains(name)) return name + " is in the recording only";
@@ -283,9 +288,11 @@ inline std::string CompareRecording(const std::vector<DriveStep>& steps) {
       const std::string onRecording = Apply(recorded, step);
       const std::string onHost = Apply(host, step);
       NoteInode(host, step);
-      if (onRecording != onHost)
-        fault = "step " + std::to_string(i + 1) + " (" + Describe(step) + "): the recording: " + onRecording +
-                "; the disk: " + onHost;
+      if (onRecording != onHost) {
+        fault = "step " + std::to_string(i + 1) + " (" + Describe(step) + "): the recording: ";
+        fault += onRecording + "; the disk: ";
+        fault += onHost;
+      }
     }
     for (DriveSide* side : {&recorded, &host})
       for (platform::DosHandle& handle : side->slots)

@@ -46,10 +46,10 @@ inline const std::vector<std::string>& StepNames() {
   static const std::vector<std::string> names = {
       "README.TXT", "readme.TXT", "Readme.txt", "SETUP.INI", "setup.ini", "SUB",          "sub",
       "Sub",        "A.TXT",      "a.txt",      "Deep",      "DEEP",      "Docs",         "DOCS",
-      "docs",       "\x9A" "BER", "\x81" "ber", "X.TXT",     "LINKED.TXT", "ALSO.TXT",    "OUTLINK.TXT",
+      "docs",       "\x9A\x42\x45R", "\x81\x62\x65r", "X.TXT",     "LINKED.TXT", "ALSO.TXT",    "OUTLINK.TXT",
       "EMPTY.TXT",  "BIG.BIN",    "NEW",        "new.txt",   "NEW.TXT",   "APP",          "app",
       "..",         ".",          "NUL",        "con",       "PRN.TXT",   "lpt1",         "D.TXT",
-      "DIR",        "a*b",        "",           "\xE1" "x.", std::string(85, '\xB0'),    std::string(86, '\xB0'),
+      "DIR",        "a*b",        "",           "\xE1x.", std::string(85, '\xB0'),    std::string(86, '\xB0'),
   };
   return names;
 }

@@ -68,7 +68,7 @@ class DosFs {
   // drive and directories from the host's current directory (StartOnHost).
   // Returns nothing, with a message in error, when a folder cannot be opened
   // or hostCwd lies on no drive or has no valid DOS form.
-  static std::unique_ptr<DosFs> Start(DriveTable drives, const std::string& hostCwd, std::string& error);
+  static std::unique_ptr<DosFs> Start(const DriveTable& drives, const std::string& hostCwd, std::string& error);
   // Over drives of any kind; every other drive's current directory is its root.
   static std::unique_ptr<DosFs> Over(DriveSet drives, DosStart start);
   // The current drive is the drive whose folder holds the host's current

@@ -70,7 +70,7 @@ std::optional<DosStart> DosFs::StartOnHost(const DriveTable& drives, const std::
   return DosStart{drive, std::move(*names)};
 }
 
-std::unique_ptr<DosFs> DosFs::Start(DriveTable drives, const std::string& hostCwd, std::string& error) {
+std::unique_ptr<DosFs> DosFs::Start(const DriveTable& drives, const std::string& hostCwd, std::string& error) {
   auto set = HostFolderDrives(drives, error);
   if (!set) return nullptr;
   auto start = StartOnHost(drives, hostCwd, error);

@@ -31,19 +31,10 @@ Drive::Kind DriveKind(Kind kind) {
   return Drive::Kind::kOther;
 }
 
+// What a listed entry is, asked of the host where the listing does not say.
 Drive::Kind KindOfEntry(int folder, const dirent& entry) {
-  switch (entry.d_type) {
-    case DT_REG:
-      return Drive::Kind::kFile;
-    case DT_DIR:
-      return Drive::Kind::kFolder;
-    case DT_LNK:
-      return Drive::Kind::kLink;
-    case DT_UNKNOWN:
-      break;
-    default:
-      return Drive::Kind::kOther;
-  }
+  const Kind kind = NameCache::KindOfType(entry.d_type);
+  if (kind != Kind::kUnknown) return DriveKind(kind);
   struct stat info {};
   if (fstatat(folder, entry.d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) return Drive::Kind::kOther;
   return DriveKind(KindOfMode(info.st_mode));
@@ -102,7 +93,7 @@ Reason HostFolderDrive::CheckFolder(int spot) {
 Reason HostFolderDrive::List(Names folder, std::vector<Listed>& out) {
   out.clear();
   Resolved where;
-  Lookup lookup{.mustExist = true, .walk = !host_->kernelLookup};
+  Lookup lookup{.mustExist = true};
   int fd = -1;
   for (;;) {
     if (const Reason reason = host_->Resolve(drive_, folder, lookup, where)) return reason;
@@ -129,7 +120,7 @@ Reason HostFolderDrive::List(Names folder, std::vector<Listed>& out) {
 
 std::optional<std::string> HostFolderDrive::HostPathOf(Names names) {
   Resolved where;
-  if (host_->Resolve(drive_, names, Lookup{.walk = !host_->kernelLookup}, where) != 0) return std::nullopt;
+  if (host_->Resolve(drive_, names, Lookup{}, where) != 0) return std::nullopt;
   return where.path;
 }
 
@@ -167,10 +158,7 @@ Reason HostFolderDrive::CreateExclusive(int spot, int& file) {
   Resolved& where = place.where;
   const int fd = HostFolders::OpenName(where, O_WRONLY | O_CREAT | O_EXCL, 0666);
   if (fd < 0) return Failed(place, errno);
-  if (NameCache::Folder* table = host_->TableOf(where))
-    host_->names.Added(*table, std::move(where.leafKey), where.Leaf(), NameCache::Kind::kFile);
-  host_->changed.set(static_cast<std::size_t>(where.hostDrive));
-  host_->Wrote(where.hostDrive, WriteBehind::kPerName);
+  host_->Made(where, NameCache::Kind::kFile);
   host_->Track(fd, where.hostDrive);
   file = fd;
   return 0;
@@ -181,11 +169,8 @@ Reason HostFolderDrive::MakeFolder(int spot) {
   Resolved& where = place.where;
   const int folder = host_->FolderOf(where);
   if (folder < 0 || mkdirat(folder, where.Leaf(), 0777) != 0) return Failed(place, errno);
-  if (NameCache::Folder* table = host_->TableOf(where))
-    host_->names.Added(*table, std::move(where.leafKey), where.Leaf(), NameCache::Kind::kFolder);
+  host_->Made(where, NameCache::Kind::kFolder);
   host_->names.MadeEmpty(where.path);
-  host_->changed.set(static_cast<std::size_t>(where.hostDrive));
-  host_->Wrote(where.hostDrive, WriteBehind::kPerName);
   return 0;
 }
 

@@ -27,15 +27,7 @@ Reason HostFolderDrive::Read(int file, std::uint8_t* buffer, std::size_t capacit
 
 Reason HostFolderDrive::ReadAt(int file, std::uint64_t offset, std::uint8_t* buffer, std::size_t capacity,
                                std::size_t& got) {
-  got = 0;
-  for (;;) {
-    const ssize_t count = pread(file, buffer, capacity, static_cast<off_t>(offset));
-    if (count >= 0) {
-      got = static_cast<std::size_t>(count);
-      return 0;
-    }
-    if (errno != EINTR) return errno;
-  }
+  return ReadAtOffset(file, offset, buffer, capacity, got);
 }
 
 Reason HostFolderDrive::Write(int file, const std::uint8_t* bytes, std::size_t count, std::size_t& written) {

@@ -47,16 +47,20 @@ Reason WriteAllTo(int fd, const std::uint8_t* bytes, std::size_t count, std::siz
 
 HostFileBytes::~HostFileBytes() { close(fd_); }
 
-int HostFileBytes::ReadAt(std::uint64_t offset, std::uint8_t* buffer, std::size_t count, std::size_t& got) const {
+Reason ReadAtOffset(int fd, std::uint64_t offset, std::uint8_t* buffer, std::size_t count, std::size_t& got) {
   got = 0;
   for (;;) {
-    const ssize_t done = pread(fd_, buffer, count, static_cast<off_t>(offset));
+    const ssize_t done = pread(fd, buffer, count, static_cast<off_t>(offset));
     if (done >= 0) {
       got = static_cast<std::size_t>(done);
       return 0;
     }
     if (errno != EINTR) return errno;
   }
+}
+
+int HostFileBytes::ReadAt(std::uint64_t offset, std::uint8_t* buffer, std::size_t count, std::size_t& got) const {
+  return ReadAtOffset(fd_, offset, buffer, count, got);
 }
 
 std::shared_ptr<HostFolders> HostFolders::Open(const DriveTable& table, std::string& error) {
@@ -82,6 +86,12 @@ std::shared_ptr<HostFolders> HostFolders::Open(const DriveTable& table, std::str
 HostFolders::~HostFolders() {
   for (std::size_t fd = 0; fd < files.size(); ++fd)
     if (files[fd].open && !files[fd].shared) close(static_cast<int>(fd));
+}
+
+void HostFolders::Made(Resolved& where, NameCache::Kind kind) {
+  if (NameCache::Folder* table = TableOf(where)) names.Added(*table, std::move(where.leafKey), where.Leaf(), kind);
+  changed.set(static_cast<std::size_t>(where.hostDrive));
+  Wrote(where.hostDrive, WriteBehind::kPerName);
 }
 
 void HostFolders::Track(int fd, int drive) {

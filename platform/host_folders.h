@@ -131,6 +131,9 @@ struct HostFolders {
   void Wrote(int drive, std::uint64_t bytes) {
     writeBehind.Wrote(drive, roots[static_cast<std::size_t>(drive)].Get(), bytes);
   }
+  // A name the run made: in its folder's table, and counted towards its
+  // drive's flush.
+  void Made(Resolved& where, NameCache::Kind kind);
   void Track(int fd, int drive);
   // The drive an open descriptor lies on.
   int DriveOf(int fd) const { return files[static_cast<std::size_t>(fd)].drive; }
@@ -190,6 +193,9 @@ Kind KindOfMode(mode_t mode);
 
 // folder/name, for host paths.
 std::string JoinPath(std::string_view folder, std::string_view name);
+
+// Reads up to count bytes at offset; 0, or the host's reason.
+Reason ReadAtOffset(int fd, std::uint64_t offset, std::uint8_t* buffer, std::size_t count, std::size_t& got);
 
 // Writes everything or tells how far it got: a write that takes nothing is
 // the disk full (ENOSPC).

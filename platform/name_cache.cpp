@@ -12,7 +12,14 @@
 namespace platform {
 namespace {
 
-NameCache::Kind KindOf(unsigned char type) {
+bool Below(std::string_view path, std::string_view folder) {
+  if (path.substr(0, folder.size()) != folder) return false;
+  return path.size() == folder.size() || path[folder.size()] == '/' || folder == "/";
+}
+
+}  // namespace
+
+NameCache::Kind NameCache::KindOfType(unsigned char type) {
   switch (type) {
     case DT_REG:
       return NameCache::Kind::kFile;
@@ -27,12 +34,9 @@ NameCache::Kind KindOf(unsigned char type) {
   }
 }
 
-const std::string& Itself(const std::string& spelling) { return spelling; }
+namespace {
 
-bool Below(std::string_view path, std::string_view folder) {
-  if (path.substr(0, folder.size()) != folder) return false;
-  return path.size() == folder.size() || path[folder.size()] == '/' || folder == "/";
-}
+const std::string& Itself(const std::string& spelling) { return spelling; }
 
 }  // namespace
 
@@ -79,7 +83,7 @@ NameCache::Folder& NameCache::List(std::string_view path, int readFd) {
     return folder;
   }
   while (const dirent* entry = readdir(dir)) {
-    if (const auto upper = UpperDosForm(entry->d_name)) Insert(folder, *upper, entry->d_name, KindOf(entry->d_type));
+    if (const auto upper = UpperDosForm(entry->d_name)) Insert(folder, *upper, entry->d_name, KindOfType(entry->d_type));
   }
   closedir(dir);
   folder.listed_ = true;

@@ -78,7 +78,7 @@ const Sequence kSequences[] = {
     {"the exact spelling first, else the first in byte order",
      {Do(Op::kOpenRead, "readme.TXT"), Read(0, 300), Do(Op::kCreate, "Readme.txt", 1), Write(1, "again"),
       Rename("Docs", "Papers"), Do(Op::kOpenRead, "docs\\x.txt", 2), Read(2, 300), Do(Op::kMakeDir, "readme.txt"),
-      Rename("\x81" "ber\\X.TXT", "\x9A" "BER\\y.txt"), Do(Op::kChangeDir, "\x81" "BER")}},
+      Rename("\x81\x62\x65r\\X.TXT", "\x9A\x42\x45R\\y.txt"), Do(Op::kChangeDir, "\x81\x42\x45R")}},
     {"an append cuts at the end mark, and a file written twice is one file",
      {Do(Op::kAppend, "setup.ini"), Write(0, "a=2\r\n"), Close(0), Do(Op::kCreate, "NEW.TXT", 1), Write(1, "first"),
       Close(1), Do(Op::kCreate, "new.txt", 1), Write(1, "second\x1A"), Close(1), Do(Op::kAppend, "NEW.TXT", 2),

@@ -80,18 +80,18 @@ TEST(RecordingDrive, RefusesToCreateAFileOpenForReadingAndCopiesByMovingOn) {
 
 namespace {
 
-// Where the dry run and the drives once answered differently: the same calls
-// on a real and on a dry file system over the same files give the same codes.
+// Where the recording and the drives once answered differently: the same
+// calls on the drives and on a recording of them give the same codes.
 TEST(RecordingDrive, AnswersAsTheDrivesDo) {
-  for (const bool dry : {false, true}) {
+  for (const bool recorded : {false, true}) {
     Drives drives;
     drives.temp.Write("c/setup.ini", "[x]\r\n");
     std::filesystem::create_hard_link(drives.temp / "c/setup.ini", drives.temp / "outside/also.ini");
-    platform::DosFs& fs = dry ? drives.Recorded() : drives.Fs();
-    EXPECT_EQ(WriteAll(fs, "C:\\SETUP.INI", "a=1\r\n", true), dos::kAccessDenied) << "dry " << dry;
+    platform::DosFs& fs = recorded ? drives.Recorded() : drives.Fs();
+    EXPECT_EQ(WriteAll(fs, "C:\\SETUP.INI", "a=1\r\n", true), dos::kAccessDenied) << "recorded " << recorded;
     EXPECT_EQ(fs.MakeDir("C:\\APP"), dos::kOk);
-    EXPECT_EQ(fs.ChangeDir("C:\\APP"), dos::kOk) << "dry " << dry;
-    EXPECT_EQ(fs.CurrentDir(), "C:\\APP") << "dry " << dry;
+    EXPECT_EQ(fs.ChangeDir("C:\\APP"), dos::kOk) << "recorded " << recorded;
+    EXPECT_EQ(fs.CurrentDir(), "C:\\APP") << "recorded " << recorded;
   }
 }
 
