@@ -204,6 +204,18 @@ def volume_seeds(maker):
             return {}
 
 
+def drive_differential_seeds():
+    # The steps are read from bytes (fuzz/drive_steps.h): one for the
+    # operation, one for the open file, then its names or bytes. These walk
+    # every operation with names from all over the vocabulary; the fuzzer
+    # finds the rest.
+    seeds = {"counting": bytes(range(256))}
+    for op in range(12):
+        seeds[f"op-{op}"] = bytes([op, 1, op * 5 % 6, 2, op * 7, op * 11, 4, 3, 2, 40 - op] * 3)
+    seeds["make-enter-write"] = bytes([0, 0, 0, 0, 26, 1, 0, 0, 0, 27, 2, 1, 0, 0, 24, 5, 1, 3, 8, 1])
+    return seeds
+
+
 def write(folder, seeds):
     os.makedirs(folder, exist_ok=True)
     for name, data in seeds.items():
@@ -219,6 +231,7 @@ def main():
     write(os.path.join(root, "check"), check_seeds(whole))
     write(os.path.join(root, "fat_volume"), volume_seeds(fat_seeds))
     write(os.path.join(root, "archive_volume"), volume_seeds(archive_seeds))
+    write(os.path.join(root, "drive_differential"), drive_differential_seeds())
     return 0
 
 

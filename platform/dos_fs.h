@@ -1,10 +1,13 @@
 #pragma once
-// The stand-in DOS file system: drives over host folders, DOS paths resolved
-// as DOS does (drive, current directory, '.', '..' never above the root),
-// each name looked up case-insensitively in the host folder (exact spelling
-// first), CP437 names stored as UTF-8 on the host, the device names, and DOS
-// failure codes. Nothing here prompts and nothing here can reach outside the
-// mapped folders.
+// The stand-in DOS file system: the DOS layer over drives of any kind
+// (drive.h). It takes DOS paths apart as DOS does (drive, current directory,
+// '.', '..' never above the root), tells the device names, and applies every
+// rule of the DOS file operations in one order, whatever the drive: what a
+// create, an append, a rename or a make-directory refuses and with which DOS
+// failure code, the hard-link rule, the refusal to write a file the run is
+// reading. The drives find, open and change names: host folders
+// (host_folder_drive.h), and recordings that keep every change in memory
+// over another drive (recording_drive.h). Nothing here prompts.
 
 #include <array>
 #include <cstddef>
@@ -13,10 +16,13 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/dos_error.h"
+#include "platform/drive.h"
 #include "platform/drive_letters.h"
 #include "platform/drive_table.h"
+#include "platform/refusal.h"
 
 namespace platform {
 
@@ -37,25 +43,39 @@ class ConsoleDevice {
   virtual void ServeWhileBusy() {}
 };
 
-// An open file: a host descriptor or a device.
+// An open file: the run's entry for a file of a drive, or a device.
 struct DosHandle {
-  int fd = -1;
+  int slot = -1;  // the run's open file, for disk files
+  int file = -1;  // its drive's own number of it
   Device device = Device::kNone;
   int drive = -1;  // 0 = A:, for disk files
   bool readable = false;
   bool writable = false;
-  bool IsOpen() const { return fd >= 0 || device != Device::kNone; }
+  bool IsOpen() const { return slot >= 0 || device != Device::kNone; }
   bool IsDevice() const { return device != Device::kNone; }
+};
+
+// Where a run starts: the current drive and its current directory (DOS
+// names from its root).
+struct DosStart {
+  int drive = 0;
+  std::vector<std::string> dir;
 };
 
 class DosFs {
  public:
-  // Sets up the drives and the current drive and directories from the host's
-  // current directory: the current drive is the drive whose folder holds it
-  // (longest match), its DOS current directory the rest of that path, every
-  // other drive's its root. Returns nothing, with a message in error, when
-  // hostCwd lies on no drive or its DOS form is no valid DOS path.
-  static std::unique_ptr<DosFs> Start(DriveTable drives, const std::string& hostCwd, std::string& error);
+  // Over host folders: sets up the drives of the table, and the current
+  // drive and directories from the host's current directory (StartOnHost).
+  // Returns nothing, with a message in error, when a folder cannot be opened
+  // or hostCwd lies on no drive or has no valid DOS form.
+  static std::unique_ptr<DosFs> Start(const DriveTable& drives, const std::string& hostCwd, std::string& error);
+  // Over drives of any kind; every other drive's current directory is its root.
+  static std::unique_ptr<DosFs> Over(DriveSet drives, DosStart start);
+  // The current drive is the drive whose folder holds the host's current
+  // directory (longest match), its DOS current directory the rest of that
+  // path; nothing, with a message, when there is none or its DOS form is no
+  // valid DOS path.
+  static std::optional<DosStart> StartOnHost(const DriveTable& drives, const std::string& hostCwd, std::string& error);
 
   DosFs(const DosFs&) = delete;
   DosFs& operator=(const DosFs&) = delete;
@@ -76,11 +96,13 @@ class DosFs {
   DosError Read(DosHandle& file, std::uint8_t* buffer, std::size_t capacity, std::size_t& got);
   // Writes all bytes or fails: 101 when the disk took fewer, 150 write-protected, 152 for a device with nothing attached.
   DosError Write(DosHandle& file, const std::uint8_t* bytes, std::size_t count);
-  // Moves count bytes from one open file to another as fast as the host
-  // allows (the kernel's file-to-file copy where it can); copied tells how
+  // Moves count bytes from one open file to another as fast as the drives
+  // allow (the kernel's file-to-file copy where it can); copied tells how
   // many arrived. Stops early at the end of the source without failure.
   DosError Copy(DosHandle& from, DosHandle& to, std::uint64_t count, std::uint64_t& copied);
   DosError Close(DosHandle& file);
+  // The length of an open disk file.
+  DosError Length(const DosHandle& file, std::uint64_t& length);
 
   // Renames within a drive; never replaces an existing file (any spelling).
   DosError Rename(std::string_view oldName, std::string_view newName);
@@ -95,37 +117,24 @@ class DosFs {
   // "X:\path" with no trailing backslash; "X:\" for the root.
   std::string CurrentDir() const;
 
-  // Flushes every drive written to since the last call (one syncfs each).
+  // Flushes every drive written to since the last call (one syncfs for each
+  // file system of host folders).
   DosError SyncChangedDrives();
 
-  // The host path a DOS name resolves to (for tests and tools); nothing when it fails.
-  std::optional<std::string> HostPath(std::string_view name);
+  // Why the last operation that failed was refused; a success leaves it.
+  Refusal LastRefusal() const;
 
-  // From now on nothing reaches the drives: the folders made, the files
-  // created and written, the renames and the appends are kept in memory and
-  // seen by every later call as if done, while reads still come from the
-  // drives. For a tool that learns what a run would do by running it.
-  void DiscardWrites();
+  // The host path a DOS name resolves to (for tests and tools); nothing when
+  // it fails or the drive lies in no host folder.
+  std::optional<std::string> HostPath(std::string_view name);
 
   // The inside, named here so that the files of the platform layer that
   // make it up can reach it; defined in dos_fs_impl.h.
   struct Impl;
 
  private:
-  DosFs() = default;
+  DosFs();
   std::unique_ptr<Impl> impl_;
-  // The writes kept aside (dos_fs_dry_run.cpp); empty while writes are real.
-  struct DryRun;
-  struct DryPlace;
-  std::shared_ptr<DryRun> dryRun_;
-  DosError DryLook(std::string_view name, bool followLast, DryPlace& out);
-  bool DryOwns(const DosHandle& file) const;
-  DosError DryCreate(std::string_view name, bool append, DosHandle& out);
-  DosError DryCopy(DosHandle& from, std::uint64_t count, std::uint64_t& copied);
-  DosError DryClose(DosHandle& file);
-  DosError DryRename(std::string_view oldName, std::string_view newName);
-  DosError DryMakeDir(std::string_view name);
-  bool DryIsDirectory(std::string_view name);
   ConsoleDevice* console_ = nullptr;
   int currentDrive_ = kDriveC;
 };

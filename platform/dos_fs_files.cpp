@@ -1,9 +1,5 @@
-// Opening, creating, appending to and closing files and devices.
-
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
+// Opening, creating, appending to and closing files and devices: the rules
+// of each, in their order, whatever the drive.
 
 #include <algorithm>
 #include <array>
@@ -17,169 +13,116 @@
 namespace platform {
 namespace {
 
-constexpr off_t kCutWindow = 128;
+using Kind = Drive::Kind;
+using Place = DosFs::Impl::Place;
+
+constexpr std::uint64_t kCutWindow = 128;
 constexpr auto kLockWait = std::chrono::seconds(10);
 constexpr auto kLockRetry = std::chrono::milliseconds(1);
 
-DosHandle DeviceHandle(Device device) {
-  DosHandle handle;
-  handle.device = device;
-  handle.readable = true;
-  handle.writable = true;
-  return handle;
-}
-
-// A regular file opened on the host, and the drive that holds it.
+// A file of a drive, opened.
 struct Opened {
-  int fd = -1;
-  struct stat info {};
   int drive = 0;
+  int file = -1;
+  Drive::Facts facts;
 };
 
-// Opens the last name of a resolved path; a named pipe or device node on the
-// host must never block the open, so O_NONBLOCK is dropped only once the file
-// is known to be a regular one. reason: the host's errno when the open failed.
-DosError OpenRegular(const Resolved& where, int flags, Opened& file, int& reason) {
-  file.fd = DosFs::Impl::OpenName(where, flags | O_NONBLOCK, 0666);
-  if (file.fd < 0) {
-    reason = errno;
-    return DosErrorFromHost(errno, dos::kAccessDenied);
+// Opens a name that must already be there: a device fills out and leaves
+// file at -1; a regular file is opened for access; anything else is refused.
+DosError OpenExisting(DosFs::Impl& impl, int currentDrive, std::string_view name, Drive::Access access,
+                      Opened& opened, DosHandle& out) {
+  out = DosHandle{};
+  Drive::Round round;
+  for (;;) {
+    Place place;
+    if (const DosError error = impl.Find(currentDrive, name, Drive::Wanted{.mustExist = true}, 0, round, place))
+      return error;
+    if (place.device != Device::kNone) {
+      out = DeviceHandle(place.device);
+      return dos::kOk;
+    }
+    if (!place.Exists()) return impl.Refuse(Refusal::kMissing, dos::kFileNotFound);
+    if (place.kind != Kind::kFile) return impl.Refuse(Refusal::kNotAFile, dos::kAccessDenied);
+    Drive& drive = impl.DriveAt(place.drive);
+    const Reason reason = drive.Open(0, access, opened.file, opened.facts);
+    if (reason == kLookAgain) continue;
+    if (reason != 0) return impl.RefuseFor(reason, dos::kAccessDenied);
+    if (opened.facts.kind != Kind::kFile) {
+      drive.Close(opened.file);
+      return impl.Refuse(Refusal::kNotAFile, dos::kAccessDenied);
+    }
+    opened.drive = place.drive;
+    return dos::kOk;
   }
-  if (fstat(file.fd, &file.info) != 0 || !S_ISREG(file.info.st_mode)) {
-    close(file.fd);
-    file.fd = -1;
-    return dos::kAccessDenied;
-  }
-  fcntl(file.fd, F_SETFL, fcntl(file.fd, F_GETFL) & ~O_NONBLOCK);
-  file.drive = where.hostDrive;
-  return dos::kOk;
 }
 
-bool MayBeRegular(const Resolved& where) { return where.kind == Kind::kFile || where.kind == Kind::kUnknown; }
-
-// Makes a file that is not there yet. Made with O_EXCL, it is a new, empty,
-// regular file of this run: its kind needs no asking, and it is none of the
-// files the run reads. EEXIST (the name turned up meanwhile) sends the
-// caller round again, to the branch below.
-DosError CreateNew(DosFs::Impl& impl, Resolved& where, DosHandle& out, int& reason) {
-  const int fd = DosFs::Impl::OpenName(where, O_WRONLY | O_CREAT | O_EXCL, 0666);
-  if (fd < 0) {
-    reason = errno;
-    return DosErrorFromHost(errno, dos::kAccessDenied);
-  }
-  if (NameCache::Folder* table = impl.TableOf(where))
-    impl.names.Added(*table, std::move(where.leafKey), where.Leaf(), Kind::kFile);
-  impl.changed.set(static_cast<std::size_t>(where.hostDrive));
-  impl.Wrote(where.hostDrive, WriteBehind::kPerName);
-  impl.Track(fd, {}, false);
-  out.fd = fd;
-  out.drive = where.hostDrive;
-  out.writable = true;
-  return dos::kOk;
-}
-
-// A file with other names (hard links, maybe outside the drives) keeps its
-// bytes under them: the name is removed and made anew, exclusively, as a file
-// of its own.
-DosError MakeOwnFile(DosFs::Impl& impl, Resolved& where, DosHandle& out, int& reason) {
-  const int folder = impl.FolderOf(where);
-  if (folder < 0 || unlinkat(folder, where.Leaf(), 0) != 0) {
-    reason = errno;
-    return DosErrorFromHost(errno, dos::kAccessDenied);
-  }
-  if (NameCache::Folder* table = impl.TableOf(where)) impl.names.Removed(*table, where.Leaf());
-  return CreateNew(impl, where, out, reason);
-}
-
-// The target exists: a regular file is opened without truncating, so that a
+// The target exists: a regular file is opened without cutting, so that a
 // file this run is reading (the script, the pack) comes through untouched,
-// and cut to 0 once it is known to be none of them.
-DosError CreateOverExisting(DosFs::Impl& impl, Resolved& where, DosHandle& out, int& reason) {
-  if (!MayBeRegular(where)) return dos::kAccessDenied;
-  Opened file;
-  if (const DosError error = OpenRegular(where, O_WRONLY | O_CREAT, file, reason)) return error;
-  impl.changed.set(static_cast<std::size_t>(file.drive));
-  if (impl.OpenForReading(file.info.st_dev, file.info.st_ino)) {
-    close(file.fd);
-    return dos::kAccessDenied;
+// and cut to 0 once it is known to be none of them. A file with other names
+// (hard links, maybe outside the drives) keeps its bytes under them: the
+// name is removed and made anew, exclusively, as a file of its own.
+// Reasons of the drive are in reason, for the caller to go round again.
+DosError CreateOver(DosFs::Impl& impl, Drive& drive, const Place& place, int& file, Reason& reason) {
+  if (place.kind != Kind::kFile) return impl.Refuse(Refusal::kNotAFile, dos::kAccessDenied);
+  Drive::Facts facts;
+  if ((reason = drive.Open(0, Drive::Access::kWrite, file, facts)) != 0) return dos::kOk;
+  if (facts.kind != Kind::kFile || impl.OpenForReading(facts.id)) {
+    drive.Close(file);
+    file = -1;
+    return impl.Refuse(facts.kind != Kind::kFile ? Refusal::kNotAFile : Refusal::kInUse, dos::kAccessDenied);
   }
-  if (file.info.st_nlink > 1) {
-    close(file.fd);
-    return MakeOwnFile(impl, where, out, reason);
+  if (facts.links > 1) {
+    drive.Close(file);
+    file = -1;
+    if ((reason = drive.Remove(0)) == 0) reason = drive.CreateExclusive(0, file);
+    return dos::kOk;
   }
-  if (file.info.st_size != 0 && ftruncate(file.fd, 0) != 0) {
-    const int failure = errno;
-    close(file.fd);
-    return DosErrorFromHost(failure, dos::kAccessDenied);
+  if (facts.size != 0) {
+    if (const Reason failure = drive.Truncate(file, 0)) {
+      drive.Close(file);
+      file = -1;
+      return impl.RefuseFor(failure, dos::kAccessDenied);
+    }
   }
-  impl.Track(file.fd, file.info, false);
-  out.fd = file.fd;
-  out.drive = file.drive;
-  out.writable = true;
   return dos::kOk;
 }
 
-// Cuts the file at the first byte 26 among its last 128 bytes.
-DosError CutAtEndMark(int fd, bool& cut) {
-  cut = false;
-  struct stat info {};
-  if (fstat(fd, &info) != 0) return DosErrorFromHost(errno, dos::kDiskReadError);
-  const off_t start = std::max<off_t>(0, info.st_size - kCutWindow);
+// Cuts the file at the first byte 26 among its last 128 bytes; length: its
+// length afterwards.
+DosError CutAtEndMark(DosFs::Impl& impl, Drive& drive, int file, std::uint64_t& length) {
+  if (const Reason reason = drive.Length(file, length)) return impl.RefuseFor(reason, dos::kDiskReadError);
+  const std::uint64_t start = length > kCutWindow ? length - kCutWindow : 0;
   std::array<std::uint8_t, kCutWindow> tail{};
-  const auto wanted = static_cast<std::size_t>(info.st_size - start);
+  const auto wanted = static_cast<std::size_t>(length - start);
   std::size_t got = 0;
   while (got < wanted) {
-    const ssize_t count = pread(fd, tail.data() + got, wanted - got, start + static_cast<off_t>(got));
-    if (count < 0 && errno == EINTR) continue;
-    if (count < 0) return DosErrorFromHost(errno, dos::kDiskReadError);
+    std::size_t count = 0;
+    if (const Reason reason = drive.ReadAt(file, start + got, tail.data() + got, wanted - got, count))
+      return impl.RefuseFor(reason, dos::kDiskReadError);
     if (count == 0) break;
-    got += static_cast<std::size_t>(count);
+    got += count;
   }
   const auto* mark = std::find(tail.begin(), tail.begin() + static_cast<std::ptrdiff_t>(got), kEndOfText);
   if (mark == tail.begin() + static_cast<std::ptrdiff_t>(got)) return dos::kOk;
-  if (ftruncate(fd, start + (mark - tail.begin())) != 0) return DosErrorFromHost(errno, dos::kAccessDenied);
-  cut = true;
+  const std::uint64_t cut = start + static_cast<std::uint64_t>(mark - tail.begin());
+  if (const Reason reason = drive.Truncate(file, cut)) return impl.RefuseFor(reason, dos::kAccessDenied);
+  length = cut;
   return dos::kOk;
 }
 
 // Takes the exclusive lock on a file opened for appending. Another installer
 // holds it only for the moment of its append, so the wait is short; a lock
 // held for longer than that fails the append rather than hang the run, and
-// the machine is served while it waits. A file system that keeps no locks
-// is appended to unlocked.
-DosError LockWhole(int fd, DosFs& fs) {
+// the machine is served while it waits.
+DosError LockWhole(DosFs::Impl& impl, Drive& drive, int file, DosFs& fs) {
   const auto deadline = std::chrono::steady_clock::now() + kLockWait;
   for (;;) {
-    if (flock(fd, LOCK_EX | LOCK_NB) == 0) return dos::kOk;
-    if (errno == EINTR) continue;
-    if (errno == ENOLCK || errno == EOPNOTSUPP || errno == EINVAL) return dos::kOk;
-    if (errno != EWOULDBLOCK) return DosErrorFromHost(errno, dos::kAccessDenied);
-    if (std::chrono::steady_clock::now() >= deadline) return dos::kAccessDenied;
+    const Reason reason = drive.TryLock(file);
+    if (reason == 0) return dos::kOk;
+    if (reason != EWOULDBLOCK) return impl.RefuseFor(reason, dos::kAccessDenied);
+    if (std::chrono::steady_clock::now() >= deadline) return impl.Refuse(Refusal::kLocked, dos::kAccessDenied);
     fs.ServeWhileBusy();
     std::this_thread::sleep_for(kLockRetry);
-  }
-}
-
-// Opens a name that must already be there: a device fills out and leaves
-// file.fd at -1; a regular file is opened with flags; anything else is refused.
-DosError OpenExisting(DosFs::Impl& impl, int currentDrive, std::string_view name, int flags, Opened& file,
-                      DosHandle& out) {
-  out = DosHandle{};
-  DosFs::Impl::Attempt attempt;
-  for (;;) {
-    Resolved where;
-    if (const DosError error = impl.Resolve(currentDrive, name, attempt.For(Lookup{.mustExist = true}), where))
-      return error;
-    if (where.device != Device::kNone) {
-      out = DeviceHandle(where.device);
-      return dos::kOk;
-    }
-    if (!where.exists) return dos::kFileNotFound;
-    if (!MayBeRegular(where)) return dos::kAccessDenied;
-    int reason = 0;
-    const DosError result = OpenRegular(where, flags, file, reason);
-    if (reason != 0 && impl.TryAgain(reason, where, attempt)) continue;
-    return result;
   }
 }
 
@@ -191,83 +134,99 @@ DosError DosFs::OpenConsole(DosHandle& out) {
 }
 
 DosError DosFs::OpenRead(std::string_view name, DosHandle& out) {
-  Opened file;
-  if (const DosError error = OpenExisting(*impl_, currentDrive_, name, O_RDONLY, file, out)) return error;
-  if (file.fd < 0) return dos::kOk;  // a device
-  impl_->Track(file.fd, file.info, true);
-  out.fd = file.fd;
-  out.drive = file.drive;
-  out.readable = true;
+  Opened opened;
+  if (const DosError error = OpenExisting(*impl_, currentDrive_, name, Drive::Access::kRead, opened, out))
+    return error;
+  if (out.IsDevice()) return dos::kOk;
+  out = impl_->Opened(opened.drive, opened.file, true, false);
+  Impl::OpenFile& entry = *impl_->Entry(out);
+  entry.reader = true;
+  entry.id = opened.facts.id;
   return dos::kOk;
 }
 
 DosError DosFs::Create(std::string_view name, DosHandle& out) {
-  if (dryRun_) return DryCreate(name, false, out);
   out = DosHandle{};
-  Impl::Attempt attempt;
+  Drive::Round round;
   for (;;) {
-    Resolved where;
-    if (const DosError error = impl_->Resolve(currentDrive_, name, attempt.For(Lookup{}), where)) return error;
-    if (where.device != Device::kNone) {
-      out = DeviceHandle(where.device);
+    Place place;
+    if (const DosError error = impl_->Find(currentDrive_, name, Drive::Wanted{}, 0, round, place)) return error;
+    if (place.device != Device::kNone) {
+      out = DeviceHandle(place.device);
       return dos::kOk;
     }
-    int reason = 0;
-    const DosError result = where.exists ? CreateOverExisting(*impl_, where, out, reason)
-                                         : CreateNew(*impl_, where, out, reason);
-    if (reason != 0 && impl_->TryAgain(reason, where, attempt)) continue;
-    return result;
+    Drive& drive = impl_->DriveAt(place.drive);
+    impl_->written.set(static_cast<std::size_t>(place.drive));
+    int file = -1;
+    Reason reason = 0;
+    // A new name is made exclusively: one that turned up meanwhile sends
+    // the drive to look again, and the create round to the branch above.
+    if (place.Exists()) {
+      if (const DosError error = CreateOver(*impl_, drive, place, file, reason)) return error;
+    } else {
+      reason = drive.CreateExclusive(0, file);
+    }
+    if (reason == kLookAgain) continue;
+    if (reason != 0) return impl_->RefuseFor(reason, dos::kAccessDenied);
+    out = impl_->Opened(place.drive, file, false, true);
+    return dos::kOk;
   }
 }
 
 DosError DosFs::OpenAppend(std::string_view name, DosHandle& out) {
-  if (dryRun_) return DryCreate(name, true, out);
-  Opened file;
-  if (const DosError error = OpenExisting(*impl_, currentDrive_, name, O_RDWR, file, out)) return error;
-  const int fd = file.fd;
-  if (fd < 0) return dos::kOk;  // a device: no end mark to cut
+  Opened opened;
+  if (const DosError error = OpenExisting(*impl_, currentDrive_, name, Drive::Access::kReadWrite, opened, out))
+    return error;
+  if (out.IsDevice()) return dos::kOk;  // a device: no end mark to cut
+  Drive& drive = impl_->DriveAt(opened.drive);
+  impl_->written.set(static_cast<std::size_t>(opened.drive));
   // A file with other names (hard links, maybe outside the drives) is not
   // written through this one.
-  if (file.info.st_nlink > 1) {
-    close(fd);
-    return dos::kAccessDenied;
+  if (opened.facts.links > 1) {
+    drive.Close(opened.file);
+    return impl_->Refuse(Refusal::kSeveralLinks, dos::kAccessDenied);
   }
   // The cut and the append, up to the close, under the lock: installers
   // appending to one file at once each add their whole lines.
-  DosError error = LockWhole(fd, *this);
-  bool cut = false;
-  if (error == dos::kOk) error = CutAtEndMark(fd, cut);
-  if (cut) impl_->changed.set(static_cast<std::size_t>(file.drive));
-  const off_t length = error == dos::kOk ? lseek(fd, 0, SEEK_END) : -1;
-  if (error == dos::kOk && length < 0) error = DosErrorFromHost(errno, dos::kAccessDenied);
+  DosError error = LockWhole(*impl_, drive, opened.file, *this);
+  std::uint64_t length = 0;
+  if (error == dos::kOk) error = CutAtEndMark(*impl_, drive, opened.file, length);
+  if (error == dos::kOk) {
+    if (const Reason reason = drive.Seek(opened.file, length)) error = impl_->RefuseFor(reason, dos::kAccessDenied);
+  }
   if (error != dos::kOk) {
-    close(fd);
+    drive.Close(opened.file);
     return error;
   }
-  impl_->Track(fd, file.info, false);
-  impl_->open[static_cast<std::size_t>(fd)].appendedFrom = length;
-  out.fd = fd;
-  out.drive = file.drive;
-  out.readable = true;
-  out.writable = true;
+  out = impl_->Opened(opened.drive, opened.file, true, true);
+  impl_->Entry(out)->appendedFrom = static_cast<std::int64_t>(length);
   return dos::kOk;
 }
 
 DosError DosFs::Close(DosHandle& file) {
-  if (dryRun_ && DryOwns(file)) return DryClose(file);
-  if (!file.IsOpen()) return dos::kFileNotOpen;
+  if (!file.IsOpen()) return impl_->Refuse(Refusal::kNotOpen, dos::kFileNotOpen);
   DosError error = dos::kOk;
-  if (file.fd >= 0) {
-    // A stale copy of a closed handle must not close a descriptor reused since.
-    if (!impl_->Untrack(file.fd)) {
+  if (!file.IsDevice()) {
+    // A stale copy of a closed handle must not close a file opened since.
+    Impl::OpenFile* entry = impl_->Entry(file);
+    if (entry == nullptr) {
       file = DosHandle{};
-      return dos::kFileNotOpen;
+      return impl_->Refuse(Refusal::kNotOpen, dos::kFileNotOpen);
     }
-    // The descriptor is gone after close even when it reports EINTR: never retried.
-    if (close(file.fd) != 0 && errno != EINTR) error = DosErrorFromHost(errno, dos::kHardwareFailure);
+    entry->open = false;
+    if (const Reason reason = impl_->DriveAt(file.drive).Close(file.file))
+      error = impl_->RefuseFor(reason, dos::kHardwareFailure);
   }
   file = DosHandle{};
   return error;
+}
+
+DosError DosFs::Length(const DosHandle& file, std::uint64_t& length) {
+  length = 0;
+  if (file.IsDevice() || !file.IsOpen()) return impl_->Refuse(Refusal::kNotOpen, dos::kFileNotOpen);
+  if (const Reason reason = impl_->DriveAt(file.drive).Length(file.file, length))
+    return impl_->RefuseFor(reason, dos::kDiskReadError);
+  return dos::kOk;
 }
 
 }  // namespace platform

@@ -1,17 +1,13 @@
-// Setting up the drives and the current drive and directories of a run.
-
-#include <fcntl.h>
-#include <unistd.h>
+// Setting up the DOS layer: its drives, the current drive and directories.
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 
-#include "platform/confined_open.h"
 #include "platform/cp437.h"
 #include "platform/dos_fs_impl.h"
 #include "platform/drive_letters.h"
+#include "platform/host_folder_drive.h"
 #include "platform/quoted.h"
 #include "platform/real_path.h"
 
@@ -51,56 +47,50 @@ std::optional<std::vector<std::string>> DosNamesOf(const std::string& rest, cons
   return names;
 }
 
-// VLINSTAL_RESOLVE=walk: every name by the descriptor walk, as where the
-// kernel lacks the confined lookup (for testing that way, and as a way out
-// should a host's confined lookup misbehave).
-bool WalkForced() {
-  const char* setting = std::getenv("VLINSTAL_RESOLVE");
-  return setting != nullptr && std::string_view(setting) == "walk";
-}
-
 }  // namespace
 
-std::unique_ptr<DosFs> DosFs::Start(DriveTable drives, const std::string& hostCwd, std::string& error) {
-  std::unique_ptr<DosFs> fs(new DosFs());
-  fs->impl_ = std::make_unique<Impl>();
-  Impl& impl = *fs->impl_;
-  impl.drives = std::move(drives);
-  for (std::size_t drive = 0; drive < static_cast<std::size_t>(kDriveCount); ++drive) {
-    const std::string& folder = impl.drives.folders[drive];
-    if (folder.empty()) continue;
-    impl.roots[drive] = UniqueFd(open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-    if (!impl.roots[drive].Valid()) {
-      error = "drive " + std::string(1, LetterOfDrive(static_cast<int>(drive))) + ": folder " + Quoted(folder) +
-              " cannot be opened (" + std::strerror(errno) + ")";
-      return nullptr;
-    }
-  }
+DosFs::DosFs() = default;
+
+std::optional<DosStart> DosFs::StartOnHost(const DriveTable& drives, const std::string& hostCwd, std::string& error) {
   const auto real = RealPath(hostCwd);
   if (!real) {
     error = "the current directory " + Quoted(hostCwd) + " cannot be found (" + std::strerror(errno) + ")";
-    return nullptr;
+    return std::nullopt;
   }
   std::string rest;
-  const int drive = impl.drives.DriveHolding(*real, rest);
+  const int drive = drives.DriveHolding(*real, rest);
   if (drive < 0) {
     error = "the current directory " + Quoted(hostCwd) +
             " lies on no drive of the drive table: map a drive to the package's folder, e.g. "
             "VLINSTAL_DRIVES=\"C=/srv/dos/c;D=.\"";
-    return nullptr;
+    return std::nullopt;
   }
   auto names = DosNamesOf(rest, hostCwd, error);
-  if (!names) return nullptr;
-  impl.currentDirs[static_cast<std::size_t>(drive)] = std::move(*names);
-  fs->currentDrive_ = drive;
-  impl.kernelLookup = !WalkForced() && ConfinedLookupOffered(impl.roots[static_cast<std::size_t>(drive)].Get());
+  if (!names) return std::nullopt;
+  return DosStart{drive, std::move(*names)};
+}
+
+std::unique_ptr<DosFs> DosFs::Start(const DriveTable& drives, const std::string& hostCwd, std::string& error) {
+  auto set = HostFolderDrives(drives, error);
+  if (!set) return nullptr;
+  auto start = StartOnHost(drives, hostCwd, error);
+  if (!start) return nullptr;
+  return Over(std::move(*set), std::move(*start));
+}
+
+std::unique_ptr<DosFs> DosFs::Over(DriveSet drives, DosStart start) {
+  std::unique_ptr<DosFs> fs(new DosFs());
+  fs->impl_ = std::make_unique<Impl>();
+  fs->impl_->drives = std::move(drives);
+  fs->impl_->currentDirs[static_cast<std::size_t>(start.drive)] = std::move(start.dir);
+  fs->currentDrive_ = start.drive;
   return fs;
 }
 
 DosFs::~DosFs() {
   if (!impl_) return;
-  for (std::size_t fd = 0; fd < impl_->open.size(); ++fd)
-    if (impl_->open[fd].open) close(static_cast<int>(fd));
+  for (const Impl::OpenFile& file : impl_->open)
+    if (file.open) impl_->DriveAt(file.drive).Close(file.file);
 }
 
 std::string DosFs::CurrentDir() const {
@@ -115,16 +105,19 @@ std::string DosFs::CurrentDir() const {
 
 DosError DosFs::SelectDrive(char letter) {
   const int drive = DriveOfLetter(letter);
-  if (!impl_->drives.Mapped(drive)) return dos::kInvalidDrive;
+  if (!impl_->Mapped(drive)) return impl_->Refuse(Refusal::kNoDrive, dos::kInvalidDrive);
   currentDrive_ = drive;
   return dos::kOk;
 }
 
+Refusal DosFs::LastRefusal() const { return impl_->lastRefusal; }
+
 std::optional<std::string> DosFs::HostPath(std::string_view name) {
-  Resolved where;
-  if (impl_->Resolve(currentDrive_, name, Lookup{}, where) != dos::kOk || where.device != Device::kNone)
+  DosPath& path = impl_->scratch;
+  if (ParseDosPath(name, currentDrive_, impl_->currentDirs, path) != dos::kOk || !impl_->Mapped(path.drive) ||
+      path.device != Device::kNone)
     return std::nullopt;
-  return where.path;
+  return impl_->DriveAt(path.drive).HostPathOf(path.names);
 }
 
 }  // namespace platform

@@ -43,4 +43,48 @@ DosError DosErrorFromHost(int hostError, DosError otherwise) {
   }
 }
 
+Refusal RefusalFromHost(int hostError) {
+  switch (hostError) {
+    case ENOENT:
+      return Refusal::kMissing;
+    case ENOTDIR:
+      return Refusal::kPathMissing;
+    case ENAMETOOLONG:
+      return Refusal::kNameTooLong;
+    case EEXIST:
+    case ENOTEMPTY:
+      return Refusal::kExists;
+    case EISDIR:
+      return Refusal::kNotAFile;
+    case EACCES:
+    case EPERM:
+    case ELOOP:
+    case EBUSY:
+    case ETXTBSY:
+      return Refusal::kAccessDenied;
+    case EXDEV:
+      return Refusal::kOtherDrive;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+      return Refusal::kDiskFull;
+    case EROFS:
+      return Refusal::kWriteProtected;
+    case ENXIO:
+    case ENODEV:
+      return Refusal::kNotReady;
+    case EBADMSG:
+      return Refusal::kDataError;
+    case EMFILE:
+    case ENFILE:
+      return Refusal::kTooManyFiles;
+    default:
+      return Refusal::kHostFailure;
+  }
+}
+
+DosError ReadErrorFromHost(int hostError) {
+  return hostError == EBADMSG ? dos::kDataError : dos::kDiskReadError;
+}
+
 }  // namespace platform

@@ -1,6 +1,8 @@
 #include "platform/machine.h"
 
 #include "platform/display.h"
+#include "platform/host_folder_drive.h"
+#include "platform/recording_drive.h"
 #include "platform/signal_watch.h"
 #include "platform/teletype.h"
 #include "platform/terminal.h"
@@ -24,8 +26,12 @@ Machine::~Machine() {
 
 std::unique_ptr<Machine> Machine::Start(MachineSetup setup, std::string& error) {
   std::unique_ptr<Machine> machine(new Machine());
-  machine->fs_ = DosFs::Start(std::move(setup.drives), setup.hostCwd, error);
-  if (!machine->fs_) return nullptr;
+  auto drives = HostFolderDrives(setup.drives, error);
+  if (!drives) return nullptr;
+  auto start = DosFs::StartOnHost(setup.drives, setup.hostCwd, error);
+  if (!start) return nullptr;
+  if (setup.recordChanges) drives = Recordings(*drives, setup.emptyDrives);
+  machine->fs_ = DosFs::Over(std::move(*drives), std::move(*start));
   machine->fs_->AttachConsole(machine.get());
   machine->input_ = setup.input ? std::move(setup.input) : MemoryInput("");
   machine->keyboard_ = std::make_unique<Keyboard>(*machine->input_);

@@ -3,6 +3,7 @@
 // one run, and the end of the process. A run owns one Machine; two machines
 // share nothing, so tests can drive whole runs side by side in one process.
 
+#include <bitset>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -33,6 +34,12 @@ struct ProcessEnd {
 
 struct MachineSetup {
   DriveTable drives;
+  // For a tool that learns what a run would do by running it: every drive
+  // is a recording over the table's (reads from below, every change kept in
+  // memory), and each letter set in emptyDrives that the table leaves
+  // unmapped is a recording over an empty drive.
+  bool recordChanges = false;
+  std::bitset<kDriveCount> emptyDrives;
   std::string hostCwd;                  // the process's current directory, as a host path
   std::unique_ptr<InputSource> input;   // the keys
   int inputFd = -1;                     // their descriptor: put in raw mode when input is a terminal

@@ -7,11 +7,19 @@
 
 #include "platform/cp437.h"
 #include "platform/dos_path.h"
+#include "platform/name_rule.h"
 
 namespace platform {
 namespace {
 
-NameCache::Kind KindOf(unsigned char type) {
+bool Below(std::string_view path, std::string_view folder) {
+  if (path.substr(0, folder.size()) != folder) return false;
+  return path.size() == folder.size() || path[folder.size()] == '/' || folder == "/";
+}
+
+}  // namespace
+
+NameCache::Kind NameCache::KindOfType(unsigned char type) {
   switch (type) {
     case DT_REG:
       return NameCache::Kind::kFile;
@@ -26,10 +34,9 @@ NameCache::Kind KindOf(unsigned char type) {
   }
 }
 
-bool Below(std::string_view path, std::string_view folder) {
-  if (path.substr(0, folder.size()) != folder) return false;
-  return path.size() == folder.size() || path[folder.size()] == '/' || folder == "/";
-}
+namespace {
+
+const std::string& Itself(const std::string& spelling) { return spelling; }
 
 }  // namespace
 
@@ -48,8 +55,8 @@ void NameCache::Insert(Folder& folder, const std::string& upper, std::string_vie
   auto& spellings = folder.spellings_[upper];
   if (!entry.several) spellings.push_back(entry.host);
   entry.several = true;
-  spellings.insert(std::lower_bound(spellings.begin(), spellings.end(), host), std::string(host));
-  if (host < entry.host) entry = Entry{std::string(host), kind, true};
+  spellings.insert(SpellingPlace(spellings, host, Itself), std::string(host));
+  if (spellings.front() == host) entry = Entry{std::string(host), kind, true};
 }
 
 NameCache::Folder* NameCache::Known(std::string_view path) {
@@ -76,7 +83,7 @@ NameCache::Folder& NameCache::List(std::string_view path, int readFd) {
     return folder;
   }
   while (const dirent* entry = readdir(dir)) {
-    if (const auto upper = UpperDosForm(entry->d_name)) Insert(folder, *upper, entry->d_name, KindOf(entry->d_type));
+    if (const auto upper = UpperDosForm(entry->d_name)) Insert(folder, *upper, entry->d_name, KindOfType(entry->d_type));
   }
   closedir(dir);
   folder.listed_ = true;
@@ -108,10 +115,9 @@ std::optional<NameCache::Found> NameCache::Find(const Folder& folder, std::strin
   if (it == folder.names_.end()) return std::nullopt;
   const Entry& entry = it->second;
   if (!entry.several) return Found{entry.host, entry.kind};
-  const std::string exact = Cp437ToUtf8(dosName);
   const auto& spellings = folder.spellings_.at(upper);
-  const auto same = std::lower_bound(spellings.begin(), spellings.end(), exact);
-  if (same != spellings.end() && *same == exact && exact != entry.host) return Found{*same, Kind::kUnknown};
+  const auto found = SpellingFound(spellings, Cp437ToUtf8(dosName), Itself);
+  if (*found != entry.host) return Found{*found, Kind::kUnknown};
   return Found{entry.host, entry.kind};
 }
 
@@ -140,8 +146,13 @@ void NameCache::Removed(Folder& folder, std::string_view host) {
   }
   auto& spellings = folder.spellings_[*upper];
   std::erase(spellings, std::string(host));
-  if (it->second.host == host) it->second = Entry{spellings.front(), Kind::kUnknown, spellings.size() > 1};
-  if (spellings.size() <= 1) folder.spellings_.erase(*upper);
+  Entry& entry = it->second;
+  if (entry.host == host) entry = Entry{spellings.front(), Kind::kUnknown, true};
+  // One spelling left: the name has no others now, whichever went.
+  if (spellings.size() <= 1) {
+    entry.several = false;
+    folder.spellings_.erase(*upper);
+  }
 }
 
 }  // namespace platform

@@ -49,6 +49,10 @@ class NameCache {
     Kind kind = Kind::kUnknown;
   };
 
+  // The kind of a listed entry's type (d_type); kUnknown where the listing
+  // does not tell.
+  static Kind KindOfType(unsigned char type);
+
   // Past this many names in all tables together, the other folders' tables
   // are dropped when one more is listed: memory stays bounded however many
   // folders a run visits.

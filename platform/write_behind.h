@@ -2,7 +2,7 @@
 // The flush of a long run of small files, started while the run goes on.
 // Thousands of small files leave their data in the page cache, and the
 // flush at the end of the transfer would write it all while the run waits.
-// Once enough has gathered on a drive, a thread of this DosFs asks the
+// Once enough has gathered on a drive, a thread of the host folders asks the
 // kernel to write that drive's file system out, and the run goes on making
 // files meanwhile. Durability stays with the flush at the end: this only
 // gets the disk going early. A failure found by such a flush is kept and

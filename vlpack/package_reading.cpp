@@ -1,7 +1,5 @@
 #include "vlpack/package_reading.h"
 
-#include <stdlib.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <memory>
@@ -111,11 +109,8 @@ class Watcher final : public RunObserver {
       package_.packLength = 0;
       return;
     }
-    if (const auto host = run.Pc.Fs().HostPath(common::FileNameTaken(run.PackFile.Name().View()))) {
-      std::error_code ec;
-      const auto size = fs::file_size(*host, ec);
-      if (!ec) package_.packLength = size;
-    }
+    std::uint64_t length = 0;
+    if (run.Pc.Fs().Length(handle, length) == platform::dos::kOk) package_.packLength = length;
   }
 
   void DirectoryEntry(const Run& run, const common::ShortText& name, const HandedName& path, bool made) override {
@@ -222,15 +217,18 @@ bool EntriesEndLater(platform::Machine& pc, int begins) {
 
 }  // namespace
 
-Package ReadPackageOn(const platform::DriveTable& drives, const std::string& hostCwd, const std::string& keys) {
-  return ReadPackageOn(drives, hostCwd, platform::MemoryInput(keys));
+Package ReadPackageOn(const platform::DriveTable& drives, const std::string& hostCwd, const std::string& keys,
+                      std::bitset<platform::kDriveCount> emptyDrives) {
+  return ReadPackageOn(drives, hostCwd, platform::MemoryInput(keys), emptyDrives);
 }
 
 Package ReadPackageOn(const platform::DriveTable& drives, const std::string& hostCwd,
-                      std::unique_ptr<platform::InputSource> keys) {
+                      std::unique_ptr<platform::InputSource> keys, std::bitset<platform::kDriveCount> emptyDrives) {
   Package package;
   platform::MachineSetup setup;
   setup.drives = drives;
+  setup.recordChanges = true;
+  setup.emptyDrives = emptyDrives;
   setup.hostCwd = hostCwd;
   setup.input = std::move(keys);
   std::string error;
@@ -239,7 +237,6 @@ Package ReadPackageOn(const platform::DriveTable& drives, const std::string& hos
     package.startError = error;
     return package;
   }
-  machine->Fs().DiscardWrites();
   Watcher watcher(package);
   package.end.exitCode = RunInstaller(*machine, &watcher);
   if (package.end.phase == Phase::kEntries && package.entriesRead)
@@ -257,18 +254,11 @@ Package ReadPackage(const std::string& folder, const std::string& installDir) {
   }
   platform::DriveTable drives;
   drives.folders[platform::kDriveC] = root.string();
-  // A destination on another drive: an empty folder stands for it, read
-  // only, since nothing is written.
+  // A destination on another drive: an empty drive stands for it.
+  std::bitset<platform::kDriveCount> empty;
   const int drive = platform::HasDrivePart(installDir) ? platform::DriveOfLetter(installDir[0]) : platform::kDriveC;
-  std::string scratch;
-  if (drive != platform::kDriveC && drive >= 0 && drive < platform::kDriveCount) {
-    std::string pattern = (fs::temp_directory_path(ec) / "vlpack-drive-XXXXXX").string();
-    if (mkdtemp(pattern.data()) != nullptr) scratch = fs::canonical(pattern, ec).string();
-    drives.folders[static_cast<std::size_t>(drive)] = scratch;
-  }
-  Package package = ReadPackageOn(drives, root.string(), installDir + "\r");
-  if (!scratch.empty()) fs::remove(scratch, ec);
-  return package;
+  if (drive != platform::kDriveC && drive >= 0) empty.set(static_cast<std::size_t>(drive));
+  return ReadPackageOn(drives, root.string(), installDir + "\r", empty);
 }
 
 }  // namespace vlpack

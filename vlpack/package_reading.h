@@ -5,6 +5,7 @@
 // script means is decided by the installer's own stages; this only keeps
 // what they did, for the checks and the listing.
 
+#include <bitset>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -104,9 +105,11 @@ struct Package {
 // The installer's run with C: and the current directory on the package
 // folder, the destination typed (printable ASCII), and Enter.
 Package ReadPackage(const std::string& folder, const std::string& installDir);
-// The same on any drives, with the keys as bytes or from any source.
-Package ReadPackageOn(const platform::DriveTable& drives, const std::string& hostCwd, const std::string& keys);
+// The same on any drives, with the keys as bytes or from any source; each
+// letter of emptyDrives that the table leaves unmapped is an empty drive.
+Package ReadPackageOn(const platform::DriveTable& drives, const std::string& hostCwd, const std::string& keys,
+                      std::bitset<platform::kDriveCount> emptyDrives = {});
 Package ReadPackageOn(const platform::DriveTable& drives, const std::string& hostCwd,
-                      std::unique_ptr<platform::InputSource> keys);
+                      std::unique_ptr<platform::InputSource> keys, std::bitset<platform::kDriveCount> emptyDrives = {});
 
 }  // namespace vlpack

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "fuzz/check_fuzz_check.h"
+#include "fuzz/drive_differential_check.h"
 #include "fuzz/script_reading_check.h"
 #include "fuzz/whole_run_check.h"
 #include "tests/support/temp_dir.h"
@@ -65,6 +66,12 @@ TEST(FuzzRegressionTest, VlpackCheckKeepsItsPropertiesOnTheCorpus) {
     if (vlfuzz::TooLargeToRun(input)) continue;  // the fuzzer passes these over too
     EXPECT_EQ(vlfuzz::CheckPackageInput(input), "") << name;
   }
+}
+
+TEST(FuzzRegressionTest, TheRecordingAnswersAsTheDiskOnTheCorpus) {
+  const auto inputs = Inputs("drive_differential");
+  ASSERT_FALSE(inputs.empty()) << CorpusFolder("drive_differential");
+  for (const auto& [name, bytes] : inputs) EXPECT_EQ(vlfuzz::CompareRecording(vlfuzz::StepsFrom(bytes)), "") << name;
 }
 
 // The sample seed is a whole installation: it must complete, or the replay

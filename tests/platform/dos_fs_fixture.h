@@ -9,6 +9,8 @@
 #include <string>
 
 #include "platform/dos_fs.h"
+#include "platform/host_folder_drive.h"
+#include "platform/recording_drive.h"
 #include "tests/support/temp_dir.h"
 
 namespace dos_fs_test {
@@ -28,11 +30,25 @@ struct Drives {
   // Starts the file system; call after the files of the test are in place.
   platform::DosFs& Fs(const std::string& cwd = "c") {
     std::string error;
-    const auto table = platform::DriveTable::Parse(("C=" + temp / "c" + ";D=" + temp / "d").c_str(), temp.Path(), error);
-    EXPECT_TRUE(table) << error;
-    fs = platform::DosFs::Start(*table, temp / cwd, error);
+    fs = platform::DosFs::Start(Table(), temp / cwd, error);
     EXPECT_TRUE(fs) << error;
     return *fs;
+  }
+  // The same over recordings of the drives: nothing reaches the folders.
+  platform::DosFs& Recorded(const std::string& cwd = "c") {
+    std::string error;
+    const auto drives = platform::HostFolderDrives(Table(), error);
+    EXPECT_TRUE(drives) << error;
+    auto start = platform::DosFs::StartOnHost(Table(), temp / cwd, error);
+    EXPECT_TRUE(start) << error;
+    fs = platform::DosFs::Over(platform::Recordings(*drives), std::move(*start));
+    return *fs;
+  }
+  platform::DriveTable Table() const {
+    std::string error;
+    const auto table = platform::DriveTable::Parse(("C=" + temp / "c" + ";D=" + temp / "d").c_str(), temp.Path(), error);
+    EXPECT_TRUE(table) << error;
+    return table.value_or(platform::DriveTable{});
   }
 };
 

@@ -341,3 +341,24 @@ TEST(DosFsDirs, ChangeDirKeepsEachDrivesDirectoryAndTheSpellingOnDisk) {
 }
 
 }  // namespace
+
+namespace {
+
+// A name with two spellings, one of them renamed away: the other is found
+// by every spelling (the table once kept it as one of several and failed).
+TEST(DosFsNames, TheOtherSpellingOfANameRenamedAwayIsStillFound) {
+  for (const char* renamed : {"Docs", "DOCS"}) {
+    Drives d;
+    d.temp.Write("c/Docs/x.txt", "in Docs");
+    d.temp.Write("c/DOCS/x.txt", "in DOCS");
+    auto& fs = d.Fs();
+    ASSERT_EQ(ReadAll(fs, "docs\\x.txt"), "in DOCS");  // no exact spelling: the first in byte order
+    ASSERT_EQ(fs.Rename(renamed, "Papers"), dos::kOk);
+    const std::string left = std::string(renamed) == "Docs" ? "in DOCS" : "in Docs";
+    EXPECT_EQ(ReadAll(fs, "docs\\x.txt"), left) << renamed;
+    EXPECT_EQ(ReadAll(fs, "DOCS\\x.txt"), left) << renamed;
+    EXPECT_EQ(ReadAll(fs, "papers\\x.txt"), "in " + std::string(renamed)) << renamed;
+  }
+}
+
+}  // namespace

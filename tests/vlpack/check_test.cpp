@@ -135,6 +135,21 @@ TEST(VlpackCheck, RunsThePackageForTheDestinationGiven) {
       << tilde.err;
 }
 
+// A destination on another drive needs no folder to stand for it: where no
+// temporary folder can be made (here: TMPDIR in /proc), the check runs as
+// ever (it once found the drive unmapped and the destination not made).
+TEST(VlpackCheck, ADestinationOnAnotherDriveNeedsNoTemporaryFolder) {
+  TempDir package, io;
+  package.Write("vlinstal.log", Lines(SoundScript()));
+  package.Write("p.pak", "abc");
+  const auto run = vlpack_test::RunShell(io, io.Path(),
+                                         "TMPDIR=/proc " + vlpack_test::ShellQuoted(vlpack_test::VlpackPath()) +
+                                             " check " + vlpack_test::ShellQuoted(package.Path()) +
+                                             " --installdir 'D:\\APP'");
+  EXPECT_EQ(run.exitCode, 0) << run.out;
+  EXPECT_EQ(run.out, "0 errors, 0 warnings\n");
+}
+
 // Names from the package reach the terminal with their control bytes shown
 // as glyphs, never raw.
 TEST(VlpackCheck, ShowsControlBytesOfThePackageAsGlyphs) {

@@ -1,0 +1,135 @@
+// The host folders of a run: opened at the start, their descriptors kept
+// while files are open, and their flush.
+
+#include "platform/host_folders.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <set>
+
+#include "platform/confined_open.h"
+#include "platform/cp437.h"
+#include "platform/drive_letters.h"
+#include "platform/quoted.h"
+
+namespace platform {
+namespace {
+
+// VLINSTAL_RESOLVE=walk: every name by the descriptor walk, as where the
+// kernel lacks the confined lookup (for testing that way, and as a way out
+// should a host's confined lookup misbehave).
+bool WalkForced() {
+  const char* setting = std::getenv("VLINSTAL_RESOLVE");
+  return setting != nullptr && std::string_view(setting) == "walk";
+}
+
+}  // namespace
+
+bool HostHoldsName(std::string_view dosName) { return Cp437ToUtf8(dosName).size() <= NAME_MAX; }
+
+Reason WriteAllTo(int fd, const std::uint8_t* bytes, std::size_t count, std::size_t& written) {
+  written = 0;
+  while (written < count) {
+    const ssize_t done = write(fd, bytes + written, count - written);
+    if (done < 0 && errno == EINTR) continue;
+    if (done < 0) return errno;
+    if (done == 0) return ENOSPC;
+    written += static_cast<std::size_t>(done);
+  }
+  return 0;
+}
+
+HostFileBytes::~HostFileBytes() { close(fd_); }
+
+Reason ReadAtOffset(int fd, std::uint64_t offset, std::uint8_t* buffer, std::size_t count, std::size_t& got) {
+  got = 0;
+  for (;;) {
+    const ssize_t done = pread(fd, buffer, count, static_cast<off_t>(offset));
+    if (done >= 0) {
+      got = static_cast<std::size_t>(done);
+      return 0;
+    }
+    if (errno != EINTR) return errno;
+  }
+}
+
+int HostFileBytes::ReadAt(std::uint64_t offset, std::uint8_t* buffer, std::size_t count, std::size_t& got) const {
+  return ReadAtOffset(fd_, offset, buffer, count, got);
+}
+
+std::shared_ptr<HostFolders> HostFolders::Open(const DriveTable& table, std::string& error) {
+  auto host = std::make_shared<HostFolders>();
+  host->drives = table;
+  int first = -1;
+  for (std::size_t drive = 0; drive < static_cast<std::size_t>(kDriveCount); ++drive) {
+    const std::string& folder = table.folders[drive];
+    if (folder.empty()) continue;
+    host->roots[drive] = UniqueFd(open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!host->roots[drive].Valid()) {
+      error = "drive " + std::string(1, LetterOfDrive(static_cast<int>(drive))) + ": folder " + Quoted(folder) +
+              " cannot be opened (" + std::strerror(errno) + ")";
+      return nullptr;
+    }
+    if (first < 0) first = static_cast<int>(drive);
+  }
+  host->kernelLookup =
+      !WalkForced() && first >= 0 && ConfinedLookupOffered(host->roots[static_cast<std::size_t>(first)].Get());
+  return host;
+}
+
+HostFolders::~HostFolders() {
+  for (std::size_t fd = 0; fd < files.size(); ++fd)
+    if (files[fd].open && !files[fd].shared) close(static_cast<int>(fd));
+}
+
+void HostFolders::Made(Resolved& where, NameCache::Kind kind) {
+  if (NameCache::Folder* table = TableOf(where)) names.Added(*table, std::move(where.leafKey), where.Leaf(), kind);
+  changed.set(static_cast<std::size_t>(where.hostDrive));
+  Wrote(where.hostDrive, WriteBehind::kPerName);
+}
+
+void HostFolders::Track(int fd, int drive) {
+  const auto index = static_cast<std::size_t>(fd);
+  if (index >= files.size()) files.resize(index + 1);
+  files[index] = OpenFile{true, drive, nullptr};
+}
+
+Reason HostFolders::Untrack(int fd) {
+  const auto index = static_cast<std::size_t>(fd);
+  if (fd < 0 || index >= files.size() || !files[index].open) return EBADF;
+  OpenFile& file = files[index];
+  file.open = false;
+  if (file.shared) {
+    file.shared.reset();
+    return 0;
+  }
+  // The descriptor is gone after close even when it reports EINTR: never retried.
+  return close(fd) != 0 && errno != EINTR ? errno : 0;
+}
+
+Reason HostFolders::Flush() {
+  // A failure that a flush in the background met is this flush's too.
+  Reason result = writeBehind.Finish();
+  std::set<dev_t> flushed;
+  for (std::size_t drive = 0; drive < static_cast<std::size_t>(kDriveCount); ++drive) {
+    if (!changed.test(drive)) continue;
+    const int fd = openat(roots[drive].Get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    struct stat info {};
+    if (fd < 0 || fstat(fd, &info) != 0) {
+      if (result == 0) result = errno;
+    } else if (flushed.insert(info.st_dev).second && syncfs(fd) != 0 && result == 0) {
+      result = errno;
+    }
+    if (fd >= 0) close(fd);
+  }
+  changed.reset();
+  return result;
+}
+
+}  // namespace platform
