@@ -110,11 +110,13 @@ class TextFile {
   void PassLineEnd();
   void Put(const std::uint8_t* bytes, std::size_t count);
   platform::DosError WriteOut(std::size_t count);
-  bool FastCopyReady(const TextFile& to) const;
+  bool DiskToDisk(const TextFile& to) const;
+  bool BufferSpent() const;
   bool EndedFor(const TextFile& to) const;
+  bool Gathers(const TextFile& to, std::uint64_t count) const;
   void CopyBlocks(TextFile& to, std::uint64_t& remaining);
-  bool BlockTailReady(const TextFile& to) const;
   std::uint64_t MoveBuffered(TextFile& to, std::uint64_t count);
+  std::uint64_t ReadInto(TextFile& to, std::uint64_t count);
   void PutFiller(std::uint64_t count);
 };
 

@@ -5,12 +5,14 @@
 
 namespace common {
 
-// The fast way needs two disk files in their modes, no failure, and a
-// source whose buffer holds nothing more (nor a line end's LF to skip).
-bool TextFile::FastCopyReady(const TextFile& to) const {
-  return mode_ == Mode::kRead && to.mode_ == Mode::kWrite && !handle_.IsDevice() && !to.handle_.IsDevice() &&
-         position_ >= filled_ && !skipLf_ && !io_.Pending();
+// The ways faster than byte by byte need two disk files in their modes.
+bool TextFile::DiskToDisk(const TextFile& to) const {
+  return mode_ == Mode::kRead && to.mode_ == Mode::kWrite && !handle_.IsDevice() && !to.handle_.IsDevice();
 }
+
+// The source's next bytes can be had from the file system: its buffer holds
+// nothing more, nor a line end's LF to skip.
+bool TextFile::BufferSpent() const { return position_ >= filled_ && !skipLf_; }
 
 // A source read to its end gives byte 26 for every further byte: for a disk
 // target these go in blocks (a device gets each byte as it is written).
@@ -19,14 +21,23 @@ bool TextFile::EndedFor(const TextFile& to) const {
          !to.handle_.IsDevice();
 }
 
+// The rest of a file that fits the target's buffer, from a source read
+// ahead (whose small reads cost no host call), is read into that buffer and
+// reaches the disk in one write, at the close.
+bool TextFile::Gathers(const TextFile& to, std::uint64_t count) const {
+  return count <= to.buffer_.size() - to.filled_ && fs_.ReadsAhead(handle_);
+}
+
 // Moves the bulk through the platform's file-to-file copy. The target's
-// buffer goes out first, and every piece of the copy stops on a whole record
-// of the target, so that the disk never holds more than a 128-byte buffer
-// would have put there; the few bytes after the bulk go through the buffers.
-// Between the pieces the machine serves its picture and its signals, so a
-// large file neither freezes the screen nor holds off an end.
+// buffer goes out first, and every piece of the copy ends on the target's
+// multiples of the piece size (whole records), so that the disk never holds
+// more than a 128-byte buffer would have put there and the drive's blocks
+// line up with the file's; the few bytes after the bulk go through the
+// buffers. Between the pieces the machine serves its picture and its
+// signals, so a large file neither freezes the screen nor holds off an end.
 void TextFile::CopyBlocks(TextFile& to, std::uint64_t& remaining) {
   constexpr std::uint64_t kRecord = text_file_blocks::kRecord;
+  constexpr std::uint64_t kPiece = text_file_blocks::kCopyPiece;
   const std::uint64_t end = to.written_ + remaining;
   std::uint64_t bulk = end - end % kRecord - to.written_;
   if (bulk == 0 || bulk > remaining) return;
@@ -35,7 +46,7 @@ void TextFile::CopyBlocks(TextFile& to, std::uint64_t& remaining) {
     if (to.io_.Pending()) return;
   }
   while (bulk > 0) {
-    const std::uint64_t piece = std::min<std::uint64_t>(bulk, text_file_blocks::kCopyPiece - to.written_ % kRecord);
+    const std::uint64_t piece = std::min<std::uint64_t>(bulk, kPiece - to.written_ % kPiece);
     std::uint64_t copied = 0;
     const platform::DosError result = fs_.Copy(handle_, to.handle_, piece, copied);
     to.written_ += copied;
@@ -66,36 +77,53 @@ void TextFile::Transfer(TextFile& from, TextFile& to, std::int32_t count) {
       to.PutFiller(remaining);
       return;
     }
-    if (!bulkTried && from.FastCopyReady(to)) {
+    if (!from.DiskToDisk(to)) {
+      to.WriteByte(from.ReadByte());
+      --remaining;
+    } else if (!from.BufferSpent()) {
+      remaining -= from.MoveBuffered(to, remaining);
+    } else if (!bulkTried && !from.Gathers(to, remaining)) {
       bulkTried = true;
       from.CopyBlocks(to, remaining);
-      continue;
+    } else {
+      remaining -= from.ReadInto(to, remaining);
     }
-    if (from.BlockTailReady(to)) {
-      remaining -= from.MoveBuffered(to, remaining);
-      continue;
-    }
-    to.WriteByte(from.ReadByte());
-    --remaining;
   }
 }
 
-// Between two disk files in their modes, the bytes the source's buffer holds
-// (its next block read when it is empty) can go to the target at once: the
-// same bytes, and the target's buffer goes out at the same points.
-bool TextFile::BlockTailReady(const TextFile& to) const {
-  return mode_ == Mode::kRead && to.mode_ == Mode::kWrite && !handle_.IsDevice() && !to.handle_.IsDevice();
-}
-
-// Moves up to count bytes from the source's buffer; 0 when none could be
-// had (the end of the source, or a failed read, then pending), and the
-// byte-by-byte way decides.
+// Moves up to count bytes from the source's buffer (its next block read when
+// it is empty) to the target: the same bytes, and the target's buffer goes
+// out at the same points. 0 when none could be had: the end of the source
+// (then atEnd_), or a failed read (then pending).
 std::uint64_t TextFile::MoveBuffered(TextFile& to, std::uint64_t count) {
   if (!Fill()) return 0;
   const auto take = static_cast<std::size_t>(std::min<std::uint64_t>(count, filled_ - position_));
   to.Put(buffer_.data() + position_, take);
   position_ += take;
   return take;
+}
+
+// Reads up to count of the source's next bytes straight into the target's
+// buffer, the source's own being spent: the same bytes, read as the source
+// gives them, and the target's buffer goes out at the same points. 0 as
+// for MoveBuffered.
+std::uint64_t TextFile::ReadInto(TextFile& to, std::uint64_t count) {
+  if (atEnd_) return 0;
+  const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(count, to.buffer_.size() - to.filled_));
+  std::size_t got = 0;
+  const platform::DosError result = fs_.Read(handle_, to.buffer_.data() + to.filled_, want, got);
+  if (result != platform::dos::kOk) {
+    io_.Record(result);
+    return 0;
+  }
+  if (got == 0) {
+    atEnd_ = true;
+    return 0;
+  }
+  to.filled_ += got;
+  to.written_ += got;
+  if (to.filled_ == to.buffer_.size()) to.io_.Record(to.WriteOut(to.filled_));
+  return got;
 }
 
 }  // namespace common

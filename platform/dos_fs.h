@@ -100,6 +100,9 @@ class DosFs {
   // allow (the kernel's file-to-file copy where it can); copied tells how
   // many arrived. Stops early at the end of the source without failure.
   DosError Copy(DosHandle& from, DosHandle& to, std::uint64_t count, std::uint64_t& copied);
+  // Whether reads of an open file come from blocks read ahead of them, so
+  // that a small read costs no host call.
+  bool ReadsAhead(const DosHandle& file) const;
   DosError Close(DosHandle& file);
   // The length of an open disk file.
   DosError Length(const DosHandle& file, std::uint64_t& length);

@@ -142,6 +142,7 @@ DosError DosFs::OpenRead(std::string_view name, DosHandle& out) {
   Impl::OpenFile& entry = *impl_->Entry(out);
   entry.reader = true;
   entry.id = opened.facts.id;
+  if (impl_->DriveAt(opened.drive).ReadAheadPays()) entry.ahead = std::make_unique<ReadAhead>();
   return dos::kOk;
 }
 
@@ -186,6 +187,7 @@ DosError DosFs::OpenAppend(std::string_view name, DosHandle& out) {
     drive.Close(opened.file);
     return impl_->Refuse(Refusal::kSeveralLinks, dos::kAccessDenied);
   }
+  impl_->DropReadAheadsOf(opened.facts.id);
   // The cut and the append, up to the close, under the lock: installers
   // appending to one file at once each add their whole lines.
   DosError error = LockWhole(*impl_, drive, opened.file, *this);
@@ -199,7 +201,9 @@ DosError DosFs::OpenAppend(std::string_view name, DosHandle& out) {
     return error;
   }
   out = impl_->Opened(opened.drive, opened.file, true, true);
-  impl_->Entry(out)->appendedFrom = static_cast<std::int64_t>(length);
+  Impl::OpenFile& entry = *impl_->Entry(out);
+  entry.appendedFrom = static_cast<std::int64_t>(length);
+  entry.id = opened.facts.id;
   return dos::kOk;
 }
 
@@ -214,6 +218,7 @@ DosError DosFs::Close(DosHandle& file) {
       return impl_->Refuse(Refusal::kNotOpen, dos::kFileNotOpen);
     }
     entry->open = false;
+    entry->ahead.reset();
     if (const Reason reason = impl_->DriveAt(file.drive).Close(file.file))
       error = impl_->RefuseFor(reason, dos::kHardwareFailure);
   }

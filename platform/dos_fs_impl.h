@@ -13,6 +13,7 @@
 #include "platform/dos_fs.h"
 #include "platform/dos_path.h"
 #include "platform/drive.h"
+#include "platform/read_ahead.h"
 
 namespace platform {
 
@@ -27,9 +28,10 @@ struct DosFs::Impl {
     bool open = false;
     int drive = 0;
     int file = -1;  // the drive's own number
-    FileId id;      // of a file opened for reading
+    FileId id;      // of a file opened for reading or appending
     bool reader = false;  // opened for reading only (the script, the pack)
     std::int64_t appendedFrom = -1;  // opened for appending: the length it had, for cutting back a failed write
+    std::unique_ptr<ReadAhead> ahead;  // a reader's bytes read ahead, where its drive wants that
   };
   std::vector<OpenFile> open;
   std::bitset<kDriveCount> written;  // drives changed since the last flush
@@ -70,7 +72,11 @@ struct DosFs::Impl {
   // A new entry of the table for a file a drive opened.
   DosHandle Opened(int drive, int file, bool readable, bool writable);
   OpenFile* Entry(const DosHandle& handle);
+  const OpenFile* Entry(const DosHandle& handle) const;
   bool OpenForReading(const FileId& id) const;
+  // The run is about to change the bytes of a file: readers of it give back
+  // what they read ahead, so that they read it as it will be.
+  void DropReadAheadsOf(const FileId& id);
 };
 
 // Why a rename between two places is refused, in the order the refusals are

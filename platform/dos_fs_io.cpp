@@ -1,6 +1,7 @@
 // Reading, writing and copying the bytes of open files and devices.
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/dos_fs_impl.h"
 #include "platform/host_errors.h"
@@ -22,7 +23,11 @@ DosError DosFs::Read(DosHandle& file, std::uint8_t* buffer, std::size_t capacity
     return dos::kOk;
   }
   if (file.IsDevice() || capacity == 0) return dos::kOk;
-  if (const Reason reason = impl_->DriveAt(file.drive).Read(file.file, buffer, capacity, got)) {
+  Drive& drive = impl_->DriveAt(file.drive);
+  const Impl::OpenFile* entry = impl_->Entry(file);
+  ReadAhead* const ahead = entry != nullptr ? entry->ahead.get() : nullptr;
+  if (const Reason reason = ahead != nullptr ? ahead->Read(drive, file.file, buffer, capacity, got)
+                                             : drive.Read(file.file, buffer, capacity, got)) {
     impl_->lastRefusal = RefusalFromHost(reason);
     return ReadErrorFromHost(reason);
   }
@@ -55,6 +60,7 @@ DosError DosFs::Write(DosHandle& file, const std::uint8_t* bytes, std::size_t co
   const Impl::OpenFile* entry = impl_->Entry(file);
   if (entry != nullptr && entry->appendedFrom >= 0) {
     const auto length = static_cast<std::uint64_t>(entry->appendedFrom);
+    impl_->DropReadAheadsOf(entry->id);
     if (drive.Truncate(file.file, length) == 0) drive.Seek(file.file, length);
   }
   return error;
@@ -81,13 +87,23 @@ DosError DosFs::Copy(DosHandle& from, DosHandle& to, std::uint64_t count, std::u
     return dos::kOk;
   }
   impl_->written.set(static_cast<std::size_t>(to.drive));
+  // The bytes read ahead of the source are its next ones: they go first.
+  const Impl::OpenFile* entry = impl_->Entry(from);
+  ReadAhead* const ahead = entry != nullptr ? entry->ahead.get() : nullptr;
+  const std::span<const std::uint8_t> first = ahead != nullptr ? ahead->Held(count) : std::span<const std::uint8_t>{};
   bool failedReading = false;
-  const Reason reason =
-      impl_->DriveAt(to.drive).CopyIn(to.file, impl_->DriveAt(from.drive), from.file, count, copied, failedReading);
+  const Reason reason = impl_->DriveAt(to.drive).CopyIn(to.file, first, impl_->DriveAt(from.drive), from.file, count,
+                                                        copied, failedReading);
+  if (ahead != nullptr) ahead->Took(copied);
   if (reason == 0) return dos::kOk;
   if (!failedReading) return impl_->RefuseFor(reason, dos::kDiskWriteError);
   impl_->lastRefusal = RefusalFromHost(reason);
   return ReadErrorFromHost(reason);
+}
+
+bool DosFs::ReadsAhead(const DosHandle& file) const {
+  const Impl::OpenFile* entry = std::as_const(*impl_).Entry(file);
+  return entry != nullptr && entry->ahead != nullptr;
 }
 
 }  // namespace platform

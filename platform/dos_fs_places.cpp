@@ -3,6 +3,7 @@
 // of open files.
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/dos_fs_impl.h"
 #include "platform/host_errors.h"
@@ -51,6 +52,7 @@ DosHandle DosFs::Impl::Opened(int drive, int file, bool readable, bool writable)
   entry.file = file;
   entry.reader = false;  // and its identity unasked
   entry.appendedFrom = -1;
+  entry.ahead.reset();
   DosHandle handle;
   handle.slot = static_cast<int>(slot);
   handle.file = file;
@@ -60,14 +62,23 @@ DosHandle DosFs::Impl::Opened(int drive, int file, bool readable, bool writable)
   return handle;
 }
 
-DosFs::Impl::OpenFile* DosFs::Impl::Entry(const DosHandle& handle) {
+const DosFs::Impl::OpenFile* DosFs::Impl::Entry(const DosHandle& handle) const {
   const auto slot = static_cast<std::size_t>(handle.slot);
   if (handle.slot < 0 || slot >= open.size() || !open[slot].open) return nullptr;
   return &open[slot];
 }
 
+DosFs::Impl::OpenFile* DosFs::Impl::Entry(const DosHandle& handle) {
+  return const_cast<OpenFile*>(std::as_const(*this).Entry(handle));
+}
+
 bool DosFs::Impl::OpenForReading(const FileId& id) const {
   return std::any_of(open.begin(), open.end(), [&](const OpenFile& file) { return file.open && file.reader && file.id == id; });
+}
+
+void DosFs::Impl::DropReadAheadsOf(const FileId& id) {
+  for (OpenFile& file : open)
+    if (file.open && file.reader && file.ahead && file.id == id) file.ahead->Drop(DriveAt(file.drive), file.file);
 }
 
 }  // namespace platform

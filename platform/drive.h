@@ -144,10 +144,17 @@ class Drive {
     return ENOTSUP;
   }
   // Moves count bytes from another open file (of any drive) to this one, at
-  // its position; stops early at the source's end. failedReading: the
-  // failure was the source's.
-  virtual Reason CopyIn(int file, Drive& from, int fromFile, std::uint64_t count, std::uint64_t& copied,
-                        bool& failedReading) = 0;
+  // its position: first (at most count) are the source's next bytes, read
+  // already, and the rest come from the source's own position; stops early
+  // at the source's end. failedReading: the failure was the source's.
+  virtual Reason CopyIn(int file, std::span<const std::uint8_t> first, Drive& from, int fromFile,
+                        std::uint64_t count, std::uint64_t& copied, bool& failedReading) = 0;
+  // Whether the DOS layer reads this drive's files opened for reading in
+  // large blocks, ahead of the reads that ask for them, and hands the bytes
+  // it holds to the copies that follow. A drive whose copies keep their
+  // source by reference says no: bytes read ahead would reach them as
+  // bytes to keep.
+  virtual bool ReadAheadPays() const { return true; }
 
   // Makes what was written durable: what this drive and every drive of the
   // same flush group wrote since the last flush.

@@ -46,8 +46,8 @@ class EmptyDrive final : public Drive {
   Reason Seek(int /*file*/, std::uint64_t /*offset*/) override { return EBADF; }
   Reason TryLock(int /*file*/) override { return EBADF; }
   Reason Close(int /*file*/) override { return EBADF; }
-  Reason CopyIn(int /*file*/, Drive& /*from*/, int /*fromFile*/, std::uint64_t /*count*/, std::uint64_t& copied,
-                bool& /*failedReading*/) override {
+  Reason CopyIn(int /*file*/, std::span<const std::uint8_t> /*first*/, Drive& /*from*/, int /*fromFile*/,
+                std::uint64_t /*count*/, std::uint64_t& copied, bool& /*failedReading*/) override {
     copied = 0;
     return EBADF;
   }

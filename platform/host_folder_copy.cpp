@@ -1,6 +1,7 @@
-// Copying into a host folder's file: the kernel's file-to-file copy where the
-// source's bytes lie in a host file and the pages allow, else through the
-// one copy buffer; with the write-back hints of large files.
+// Copying into a host folder's file: in blocks that end on the file's
+// multiples of the block size, each handed to the disk once it is whole;
+// by the kernel's file-to-file copy where the source's bytes lie in a host
+// file and the pages allow, else through the one copy buffer.
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -14,25 +15,23 @@
 namespace platform {
 namespace {
 
-// The copy buffer, one for the whole run: large enough that a block costs
-// little in calls, small enough to stay in the processor's caches.
-constexpr std::size_t kCopyBuffer = std::size_t{256} << 10;
-// What the kernel's file-to-file copy moves in one call.
-constexpr std::size_t kKernelChunk = std::size_t{8} << 20;
-// Below this a copy goes through the buffer, whatever the pages.
+// The target is written in blocks of this size, at its multiples: each
+// block costs a few calls, and the disk is handed whole runs of pages, none
+// of which is written again after its write-back started. It is also the
+// size of the copy buffer.
+constexpr std::size_t kBlock = std::size_t{1} << 20;
+// Below this a copy goes through the buffer, whatever the pages, and starts
+// no write-back of its own.
 constexpr std::uint64_t kPagesMatter = std::uint64_t{1} << 16;
-// Files this large start the disk's write-back of each block just written:
-// the flush at the end of the transfer then finds most of it on its way.
-// (For small files that hint costs more than it saves.)
+// Files this large start the disk's write-back of each block: the flush at
+// the end of the transfer then finds most of it on its way. (For small
+// files that hint costs more than it saves.)
 constexpr std::uint64_t kWriteBehind = std::uint64_t{256} << 10;
 
-// Where a copy of count bytes starts, and what it asks of the kernel.
-struct CopyPlan {
-  bool kernelCopy = false;   // the kernel's file-to-file copy, from source
-  Drive::Extent source;      // where the source's bytes lie
-  off_t target = -1;         // the target's offset (-1: not asked)
-  bool writeBehind = false;  // start the write-back of every block written
-};
+std::uint64_t PageSize() {
+  const long page = sysconf(_SC_PAGESIZE);
+  return page > 0 ? static_cast<std::uint64_t>(page) : 4096;
+}
 
 // The kernel moves the bytes itself where the source's bytes lie in a host
 // file, the copy is large and the two stand at the same place within a
@@ -41,18 +40,76 @@ struct CopyPlan {
 // again when the data is flushed to the disk (the pack holds its files back
 // to back, so most of them start somewhere inside a page); and for a small
 // file a read and a write cost less than the kernel's copy sets up.
-bool SamePlaceInAPage(const Drive::Extent& source, off_t target) {
-  const long page = sysconf(_SC_PAGESIZE);
-  return page > 0 && (static_cast<std::int64_t>(source.offset) - target) % page == 0;
+bool SamePlaceInAPage(const Drive::Extent& source, std::uint64_t target) {
+  return (source.offset - target) % PageSize() == 0;
 }
 
-CopyPlan PlanCopy(Drive& from, int fromFile, int to, std::uint64_t count) {
-  CopyPlan plan;
-  if (count < kPagesMatter) return plan;
-  plan.target = lseek(to, 0, SEEK_CUR);
-  plan.writeBehind = plan.target >= 0 && static_cast<std::uint64_t>(plan.target) + count >= kWriteBehind;
-  plan.kernelCopy = plan.target >= 0 && from.OfferExtent(fromFile, plan.source) && SamePlaceInAPage(plan.source, plan.target);
-  return plan;
+// Where a copy writes, block by block, and the write-back it starts: a
+// block is handed to the disk once whole, and when the copy ends, the whole
+// pages it wrote of its last block (the page the file goes on in is left
+// to the flush, so that no page is written twice). A copy too small for
+// that counts its bytes towards the drive's flush instead.
+class Blocks {
+ public:
+  Blocks(HostFolders& host, int fd, std::uint64_t count) : host_(host), fd_(fd), drive_(host.DriveOf(fd)) {
+    if (count < kPagesMatter) return;
+    const off_t at = lseek(fd, 0, SEEK_CUR);
+    if (at < 0) return;
+    at_ = static_cast<std::uint64_t>(at);
+    placed_ = true;
+    hinted_ = at_ + count >= kWriteBehind;
+  }
+  bool Placed() const { return placed_; }
+  std::uint64_t At() const { return at_; }
+  // What the next write may take of left bytes: up to the end of the block.
+  std::size_t Room(std::uint64_t left) const {
+    const std::uint64_t room = placed_ ? kBlock - at_ % kBlock : kBlock;
+    return static_cast<std::size_t>(std::min(left, room));
+  }
+  void Wrote(std::size_t bytes) {
+    at_ += bytes;
+    if (!hinted_) {
+      host_.Wrote(drive_, bytes);
+    } else if (at_ % kBlock == 0) {
+      Hint(at_ - kBlock, kBlock);
+    }
+  }
+  void Finish() {
+    if (!hinted_ || at_ % kBlock == 0) return;
+    const std::uint64_t start = at_ - at_ % kBlock;
+    const std::uint64_t end = at_ - at_ % PageSize();
+    if (end > start) Hint(start, end - start);
+  }
+
+ private:
+  // Starts the disk's write-back; durability stays the flush's (one syncfs
+  // per file system at the end), this only gets it going early.
+  void Hint(std::uint64_t start, std::uint64_t length) const {
+    sync_file_range(fd_, static_cast<off_t>(start), static_cast<off_t>(length), SYNC_FILE_RANGE_WRITE);
+  }
+
+  HostFolders& host_;
+  int fd_;
+  int drive_;
+  std::uint64_t at_ = 0;  // the target's offset, when placed
+  bool placed_ = false;
+  bool hinted_ = false;
+};
+
+// Reads into buffer until it holds want bytes or the source ends (ended).
+Reason ReadFull(Drive& from, int fromFile, std::uint8_t* buffer, std::size_t want, std::size_t& got, bool& ended) {
+  got = 0;
+  ended = false;
+  while (got < want) {
+    std::size_t count = 0;
+    if (const Reason reason = from.Read(fromFile, buffer + got, want - got, count)) return reason;
+    if (count == 0) {
+      ended = true;
+      return 0;
+    }
+    got += count;
+  }
+  return 0;
 }
 
 }  // namespace
@@ -64,71 +121,67 @@ bool HostFolderDrive::OfferExtent(int file, Extent& out) {
   return true;
 }
 
-// Starts the disk's write-back of bytes just written; durability stays the
-// flush's (one syncfs per drive at the end), this only gets it going early.
-// The bytes of a small file are left to the drive's flush in the background.
-Reason HostFolderDrive::CopyIn(int file, Drive& from, int fromFile, std::uint64_t count, std::uint64_t& copied,
-                               bool& failedReading) {
+Reason HostFolderDrive::CopyIn(int file, std::span<const std::uint8_t> first, Drive& from, int fromFile,
+                               std::uint64_t count, std::uint64_t& copied, bool& failedReading) {
   copied = 0;
   failedReading = false;
-  const int drive = host_->DriveOf(file);
-  host_->changed.set(static_cast<std::size_t>(drive));
-  CopyPlan plan = PlanCopy(from, fromFile, file, count);
-  const off_t start = plan.target;
-  const auto wroteBack = [&](std::size_t bytes) {
-    if (!plan.writeBehind) {
-      host_->Wrote(drive, bytes);
-      return;
-    }
-    sync_file_range(file, plan.target, static_cast<off_t>(bytes), SYNC_FILE_RANGE_WRITE);
-    plan.target += static_cast<off_t>(bytes);
-  };
+  host_->changed.set(static_cast<std::size_t>(host_->DriveOf(file)));
+  Blocks blocks(*host_, file, count);
 
-  while (plan.kernelCopy && copied < count) {
+  // The bytes given read already go through the buffer; the kernel's copy
+  // starts only where they would not stand before it.
+  Extent source;
+  const bool kernelCopy = first.empty() && blocks.Placed() && from.OfferExtent(fromFile, source) &&
+                    SamePlaceInAPage(source, blocks.At());
+  bool ended = false;
+  while (kernelCopy && copied < count) {
     // A source of several extents (a file of an image) offers the next one
-    // when one is used up.
-    if (plan.source.length == 0 &&
-        !(from.OfferExtent(fromFile, plan.source) && SamePlaceInAPage(plan.source, start + static_cast<off_t>(copied))))
-      break;
-    const auto chunk = static_cast<std::size_t>(std::min({count - copied, std::uint64_t{kKernelChunk}, plan.source.length}));
-    auto offset = static_cast<off_t>(plan.source.offset);
-    const ssize_t done = copy_file_range(plan.source.fd, plan.source.atPosition ? nullptr : &offset, file, nullptr,
-                                         chunk, 0);
+    // when one is used up; one that stands elsewhere in a page goes
+    // through the buffer.
+    if (source.length == 0 && !(from.OfferExtent(fromFile, source) && SamePlaceInAPage(source, blocks.At()))) break;
+    const std::size_t chunk = std::min<std::uint64_t>(blocks.Room(count - copied), source.length);
+    auto offset = static_cast<off_t>(source.offset);
+    const ssize_t done = copy_file_range(source.fd, source.atPosition ? nullptr : &offset, file, nullptr, chunk, 0);
     if (done < 0 && errno == EINTR) continue;
-    if (done == 0) return 0;  // the end of the source
-    if (done > 0) {
-      const auto moved = static_cast<std::uint64_t>(done);
-      copied += moved;
-      plan.source.offset += moved;
-      plan.source.length -= moved;
-      from.Took(fromFile, moved);
-      wroteBack(static_cast<std::size_t>(done));
-      continue;
+    if (done == 0) {
+      ended = true;  // the end of the source
+      break;
     }
-    // Not offered between these two files: the buffer below does it, from
-    // where the kernel stopped.
-    if (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP || errno == EBADF) break;
-    return errno;
+    if (done < 0) {
+      // Not offered between these two files: the buffer below does it,
+      // from where the kernel stopped.
+      if (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP || errno == EBADF) break;
+      return errno;
+    }
+    const auto moved = static_cast<std::uint64_t>(done);
+    copied += moved;
+    source.offset += moved;
+    source.length -= moved;
+    from.Took(fromFile, moved);
+    blocks.Wrote(static_cast<std::size_t>(done));
   }
-  if (copied == count) return 0;
 
   // Never zero-filled: every byte written was read first.
-  if (!host_->copyBuffer) host_->copyBuffer.reset(new std::uint8_t[kCopyBuffer]);
+  if (!ended && copied < count && !host_->copyBuffer) host_->copyBuffer.reset(new std::uint8_t[kBlock]);
   std::uint8_t* const buffer = host_->copyBuffer.get();
-  while (copied < count) {
-    const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(count - copied, kCopyBuffer));
+  while (copied < count && !ended) {
+    // Each write fills the rest of a block: the bytes given first, then
+    // those read now.
+    const std::size_t room = blocks.Room(count - copied);
+    const std::span<const std::uint8_t> given = first.subspan(std::min<std::uint64_t>(copied, first.size()));
+    const std::size_t fromGiven = std::min(room, given.size());
     std::size_t got = 0;
-    if (const Reason reason = from.Read(fromFile, buffer, want, got)) {
+    if (const Reason reason = ReadFull(from, fromFile, buffer, room - fromGiven, got, ended)) {
       failedReading = true;
       return reason;
     }
-    if (got == 0) return 0;
     std::size_t written = 0;
-    const Reason reason = WriteAllTo(file, buffer, got, written);
+    const Reason reason = WriteAllTo(file, given.first(fromGiven), {buffer, got}, written);
     copied += written;
+    blocks.Wrote(written);
     if (reason != 0) return reason;
-    wroteBack(written);
   }
+  blocks.Finish();
   return 0;
 }
 

@@ -44,8 +44,8 @@ class HostFolderDrive final : public Drive {
   Reason Close(int file) override;
   bool OfferExtent(int file, Extent& out) override;
   Reason Share(int file, std::uint64_t count, Pieces& out, std::uint64_t& shared) override;
-  Reason CopyIn(int file, Drive& from, int fromFile, std::uint64_t count, std::uint64_t& copied,
-                bool& failedReading) override;
+  Reason CopyIn(int file, std::span<const std::uint8_t> first, Drive& from, int fromFile, std::uint64_t count,
+                std::uint64_t& copied, bool& failedReading) override;
 
   Reason Flush() override { return host_->Flush(); }
   const void* FlushGroup() const override { return host_.get(); }

@@ -33,7 +33,7 @@ Reason HostFolderDrive::ReadAt(int file, std::uint64_t offset, std::uint8_t* buf
 Reason HostFolderDrive::Write(int file, const std::uint8_t* bytes, std::size_t count, std::size_t& written) {
   const int drive = host_->DriveOf(file);
   host_->changed.set(static_cast<std::size_t>(drive));
-  const Reason reason = WriteAllTo(file, bytes, count, written);
+  const Reason reason = WriteAllTo(file, {bytes, count}, {}, written);
   host_->Wrote(drive, written);
   return reason;
 }

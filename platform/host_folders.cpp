@@ -5,8 +5,11 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -33,10 +36,17 @@ bool WalkForced() {
 
 bool HostHoldsName(std::string_view dosName) { return Cp437ToUtf8(dosName).size() <= NAME_MAX; }
 
-Reason WriteAllTo(int fd, const std::uint8_t* bytes, std::size_t count, std::size_t& written) {
+Reason WriteAllTo(int fd, std::span<const std::uint8_t> first, std::span<const std::uint8_t> second,
+                  std::size_t& written) {
   written = 0;
+  const std::size_t count = first.size() + second.size();
   while (written < count) {
-    const ssize_t done = write(fd, bytes + written, count - written);
+    const std::size_t fromFirst = std::min(written, first.size());
+    std::array<iovec, 2> parts{};
+    int used = 0;
+    for (const std::span<const std::uint8_t> part : {first.subspan(fromFirst), second.subspan(written - fromFirst)})
+      if (!part.empty()) parts[static_cast<std::size_t>(used++)] = iovec{const_cast<std::uint8_t*>(part.data()), part.size()};
+    const ssize_t done = used == 1 ? write(fd, parts[0].iov_base, parts[0].iov_len) : writev(fd, parts.data(), used);
     if (done < 0 && errno == EINTR) continue;
     if (done < 0) return errno;
     if (done == 0) return ENOSPC;

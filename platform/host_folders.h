@@ -25,6 +25,7 @@
 #include <bitset>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -198,7 +199,8 @@ std::string JoinPath(std::string_view folder, std::string_view name);
 Reason ReadAtOffset(int fd, std::uint64_t offset, std::uint8_t* buffer, std::size_t count, std::size_t& got);
 
 // Writes everything or tells how far it got: a write that takes nothing is
-// the disk full (ENOSPC).
-Reason WriteAllTo(int fd, const std::uint8_t* bytes, std::size_t count, std::size_t& written);
+// the disk full (ENOSPC). Two parts go as one write, the first in front.
+Reason WriteAllTo(int fd, std::span<const std::uint8_t> first, std::span<const std::uint8_t> second,
+                  std::size_t& written);
 
 }  // namespace platform

@@ -59,8 +59,10 @@ class RecordingDrive final : public Drive {
   Reason TryLock(int /*file*/) override { return 0; }  // nobody else reaches what is kept here
   Reason Close(int file) override;
   Reason Share(int file, std::uint64_t count, Pieces& out, std::uint64_t& shared) override;
-  Reason CopyIn(int file, Drive& from, int fromFile, std::uint64_t count, std::uint64_t& copied,
-                bool& failedReading) override;
+  Reason CopyIn(int file, std::span<const std::uint8_t> first, Drive& from, int fromFile, std::uint64_t count,
+                std::uint64_t& copied, bool& failedReading) override;
+  // Copies from here keep their bytes as pieces of this drive's files.
+  bool ReadAheadPays() const override { return false; }
 
   Reason Flush() override { return 0; }  // nothing reaches a disk
 

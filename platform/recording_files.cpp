@@ -158,20 +158,25 @@ Reason RecordingDrive::Share(int file, std::uint64_t count, Pieces& out, std::ui
 }
 
 // What a copy takes is kept as pieces of its source where the source keeps
-// them (a pack of 1 GiB costs no memory), else read and kept here.
-Reason RecordingDrive::CopyIn(int file, Drive& from, int fromFile, std::uint64_t count, std::uint64_t& copied,
-                              bool& failedReading) {
+// them (a pack of 1 GiB costs no memory), else read and kept here, as are
+// the bytes given read already.
+Reason RecordingDrive::CopyIn(int file, std::span<const std::uint8_t> first, Drive& from, int fromFile,
+                              std::uint64_t count, std::uint64_t& copied, bool& failedReading) {
   copied = 0;
   failedReading = false;
   OpenFile* open = Kept(file);
   if (open == nullptr || !open->node) return EBADF;
+  open->node->contents.Write(open->position, first.data(), first.size());
+  open->position += first.size();
+  copied = first.size();
+  if (copied == count) return 0;
   Pieces pieces;
   std::uint64_t shared = 0;
-  Reason reason = from.Share(fromFile, count, pieces, shared);
+  Reason reason = from.Share(fromFile, count - copied, pieces, shared);
   if (reason == 0) {
     open->node->contents.Put(open->position, pieces, shared);
     open->position += shared;
-    copied = shared;
+    copied += shared;
     return 0;
   }
   if (reason != ENOTSUP) {

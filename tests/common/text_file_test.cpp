@@ -194,6 +194,26 @@ TEST_F(TextFileTest, AppendCutsAtByte26AmongTheLast128) {
   EXPECT_EQ(rig.dir.Read("B.INI"), "\x1a" + std::string(200, 'k') + "x=1\r\n");
 }
 
+// A file read while the run appends to it (a script whose user script adds
+// a line to the script itself) reads as it is after the append: the end mark
+// cut and the line added, though the reading had begun before, in a block
+// that did not reach them.
+TEST_F(TextFileTest, ReadingGoesOnInWhatAnAppendToTheSameFileMade) {
+  const std::string longLine(250, 'x');
+  rig.dir.Write("SELF.LOG", "one\r\n" + longLine + "\r\n\x1a junk");
+  common::TextFile appender(*rig.fs, rig.io);
+  OpenOn(rig.dir.Read("SELF.LOG"), file, "SELF.LOG");
+  EXPECT_EQ(file.ReadLine().Str(), "one");
+  appender.Assign("SELF.LOG");
+  appender.OpenAppend();
+  appender.WriteLine("two");
+  appender.Close();
+  EXPECT_EQ(file.ReadLine().Str(), longLine);
+  EXPECT_EQ(file.ReadLine().Str(), "two");
+  EXPECT_TRUE(file.LinesEnded());
+  EXPECT_EQ(rig.io.code, 0);
+}
+
 // A file dropped without its close (the end of the process) keeps what a
 // 128-byte buffer would have written: the whole records, nothing after.
 TEST_F(TextFileTest, DroppedFileKeepsTheWholeRecords) {

@@ -121,8 +121,8 @@ class ImageDrive final : public Drive {
     return true;
   }
   void Took(int /*file*/, std::uint64_t count) override { position_ += count; }
-  Reason CopyIn(int /*file*/, Drive& /*from*/, int /*fromFile*/, std::uint64_t /*count*/, std::uint64_t& copied,
-                bool& /*failedReading*/) override {
+  Reason CopyIn(int /*file*/, std::span<const std::uint8_t> /*first*/, Drive& /*from*/, int /*fromFile*/,
+                std::uint64_t /*count*/, std::uint64_t& copied, bool& /*failedReading*/) override {
     copied = 0;
     return EROFS;
   }
