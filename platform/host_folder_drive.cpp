@@ -199,7 +199,7 @@ Reason HostFolderDrive::Rename(int fromSpot, int toSpot) {
   }
   if (NameCache::Folder* table = host_->TableOf(from)) host_->names.Removed(*table, from.Leaf());
   if (NameCache::Folder* table = host_->TableOf(to))
-    host_->names.Added(*table, std::move(to.leafKey), to.Leaf(), from.kind);
+    host_->names.Added(*table, to.leafKey, to.Leaf(), from.kind);
   // What the tables knew below a folder moved is under another path now.
   if (from.kind != NameCache::Kind::kFile) {
     host_->names.Forget(from.path);

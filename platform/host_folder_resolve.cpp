@@ -37,14 +37,15 @@ class TableLookup {
 
  private:
   // A name in the table; one the table lacks is looked for once more in a
-  // new listing when again is set.
+  // new listing when again is set, or when the table cannot tell.
   std::optional<NameCache::Found> Find(std::string_view dosName, const std::string& upper, bool again) {
-    auto found = NameCache::Find(*table_, dosName, upper);
-    if (found || !again) return found;
+    bool unsure = false;
+    auto found = NameCache::Find(*table_, dosName, upper, unsure);
+    if (found || !(again || unsure)) return found;
     impl_.names.Forget(*folder_);
     table_ = impl_.KernelTable(drive_, *folder_);
     if (table_ == nullptr || !table_->Listed()) return std::nullopt;
-    return NameCache::Find(*table_, dosName, upper);
+    return NameCache::Find(*table_, dosName, upper, unsure);
   }
 
   Reason Folders() {

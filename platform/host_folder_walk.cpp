@@ -139,11 +139,12 @@ class DescriptorWalk {
     if (table == nullptr) table = &List();
     std::optional<NameCache::Found> found;
     if (table->Listed()) {
-      found = NameCache::Find(*table, dosName, upper);
-      if (!found && again) found = NameCache::Find(List(), dosName, upper);
+      bool unsure = false;
+      found = NameCache::Find(*table, dosName, upper, unsure);
+      if (!found && (again || unsure)) found = NameCache::Find(List(), dosName, upper, unsure);
     }
     if (found) {
-      host = found->host;
+      host = std::move(found->host);
     } else if (!table->Listed()) {
       host = Cp437ToUtf8(dosName);  // an unreadable folder still finds the exact spelling
     } else {

@@ -99,7 +99,7 @@ HostFolders::~HostFolders() {
 }
 
 void HostFolders::Made(Resolved& where, NameCache::Kind kind) {
-  if (NameCache::Folder* table = TableOf(where)) names.Added(*table, std::move(where.leafKey), where.Leaf(), kind);
+  if (NameCache::Folder* table = TableOf(where)) names.Added(*table, where.leafKey, where.Leaf(), kind);
   changed.set(static_cast<std::size_t>(where.hostDrive));
   Wrote(where.hostDrive, WriteBehind::kPerName);
 }

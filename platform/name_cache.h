@@ -1,12 +1,18 @@
 #pragma once
 // The case-insensitive name lookup of host folders. A folder is listed once
-// in a run, into a table from the DOS form of its names, upper-cased, to the
-// host name and what kind of entry it is; a folder the run made starts known
-// and empty, and the run's own creations, removals and renames keep the
-// tables in step. Tables are keyed by the folder's host path as the run
-// reaches it, not by what lies there: every name is opened by the kernel in
-// the end, and an answer of the kernel that disagrees with a table (a name
-// missing, or there already) is the sign to list the folders again.
+// in a run, into a table of its names (name_table.h) by their keys, the DOS
+// form upper-cased, with their host spellings and kinds; a folder the run
+// made starts known and empty and keeps only its names' hashes, since each
+// of them the run made itself. The run's own creations, removals and
+// renames keep the tables in step. Tables are keyed by the folder's host
+// path as the run reaches it, not by what lies there: every name is opened
+// by the kernel in the end, and an answer of the kernel that disagrees with
+// a table (a name missing, or there already) is the sign to list the folders
+// again.
+//
+// The tables stay within a bound however many folders a run visits: past it
+// the tables used least lately go (the few used last always stay), and a
+// folder reached again is listed again.
 
 #include <cstddef>
 #include <cstdint>
@@ -14,19 +20,14 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <vector>
+
+#include "platform/name_table.h"
 
 namespace platform {
 
 class NameCache {
  public:
-  enum class Kind : std::uint8_t { kUnknown, kFile, kFolder, kLink, kOther };
-
-  struct Entry {
-    std::string host;      // the first spelling in byte order
-    Kind kind = Kind::kUnknown;
-    bool several = false;  // more than one spelling of this name is there
-  };
+  using Kind = NameTable::Kind;
 
   class Folder {
    public:
@@ -36,27 +37,25 @@ class NameCache {
 
    private:
     friend class NameCache;
+    explicit Folder(bool spelled) : names_(spelled) {}
     bool listed_ = false;
-    std::unordered_map<std::string, Entry> names_;
-    // Every spelling of a name that has several, in byte order.
-    std::unordered_map<std::string, std::vector<std::string>> spellings_;
+    NameTable names_;
+    std::uint64_t used_ = 0;  // when the run last asked for it
   };
 
   // What a table says of a DOS name: the host name and its kind, the exact
   // spelling when it is there, else the first match in byte order.
   struct Found {
-    std::string_view host;
+    std::string host;
     Kind kind = Kind::kUnknown;
   };
-
   // The kind of a listed entry's type (d_type); kUnknown where the listing
   // does not tell.
   static Kind KindOfType(unsigned char type);
 
-  // Past this many names in all tables together, the other folders' tables
-  // are dropped when one more is listed: memory stays bounded however many
-  // folders a run visits.
-  explicit NameCache(std::size_t maxNames = std::size_t{1} << 20) : maxNames_(maxNames) {}
+  // Past this many bytes in all tables together, the tables used least
+  // lately go when one more is made.
+  explicit NameCache(std::size_t maxBytes = std::size_t{1} << 20) : maxBytes_(maxBytes) {}
 
   // The table of the folder at a host path, or nothing when it is not known.
   Folder* Known(std::string_view path);
@@ -70,12 +69,14 @@ class NameCache {
 
   // Looks a DOS name (CP437) up in a listed table; upper is its upper-cased
   // form. Host names that are no valid UTF-8 or hold characters CP437 lacks
-  // are never found.
-  static std::optional<Found> Find(const Folder& folder, std::string_view dosName, const std::string& upper);
+  // are never found. unsure is set (and nothing found) when the folder must
+  // be listed to tell.
+  static std::optional<Found> Find(const Folder& folder, std::string_view dosName, std::string_view upper,
+                                   bool& unsure);
 
   // The run itself made or removed a name in a folder; upper is the name's
   // upper-cased DOS form (empty: worked out from host).
-  void Added(Folder& folder, std::string upper, std::string_view host, Kind kind);
+  void Added(Folder& folder, std::string_view upper, std::string_view host, Kind kind);
   void Removed(Folder& folder, std::string_view host);
 
   // Counts every change that may leave a table's address or contents out of
@@ -83,16 +84,22 @@ class NameCache {
   std::uint64_t Generation() const { return generation_; }
 
  private:
-  static void Insert(Folder& folder, const std::string& upper, std::string_view host, Kind kind);
-
   struct Hash {
     using is_transparent = void;
     std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
   };
-  std::unordered_map<std::string, Folder, Hash, std::equal_to<>> folders_;
-  std::size_t names_ = 0;
-  std::size_t maxNames_;
+  using Folders = std::unordered_map<std::string, Folder, Hash, std::equal_to<>>;
+
+  Folder& Fresh(std::string_view path, bool spelled);
+  void Trim(const Folder& keep);
+  void Drop(Folders::iterator folder);
+  static std::size_t BytesOf(const Folders::value_type& folder);
+
+  Folders folders_;
+  std::size_t maxBytes_;
+  std::size_t bytes_ = 0;  // what all tables take
   std::uint64_t generation_ = 0;
+  std::uint64_t uses_ = 0;
 };
 
 // The upper-cased DOS form of a host name, or nothing when DOS cannot see it.

@@ -19,12 +19,20 @@ auto SpellingPlace(Spellings& spellings, std::string_view host, HostOf hostOf) {
                           [&](const auto& spelling, std::string_view wanted) { return hostOf(spelling) < wanted; });
 }
 
-// The spelling a DOS name finds among the (non-empty, ordered) spellings of
-// its key; exactHost is the name's own host form.
+// Whether a DOS name whose own host form is exactHost finds spelling a
+// rather than spelling b, two host forms of its key.
+inline bool FoundBefore(std::string_view a, std::string_view b, std::string_view exactHost) {
+  if (a == exactHost || b == exactHost) return b != exactHost;
+  return a < b;
+}
+
+// The spelling a DOS name finds among the (non-empty) spellings of its key;
+// exactHost is the name's own host form.
 template <class Spellings, class HostOf>
 auto SpellingFound(Spellings& spellings, std::string_view exactHost, HostOf hostOf) {
-  const auto same = SpellingPlace(spellings, exactHost, hostOf);
-  return same != spellings.end() && std::string_view(hostOf(*same)) == exactHost ? same : spellings.begin();
+  return std::min_element(spellings.begin(), spellings.end(), [&](const auto& a, const auto& b) {
+    return FoundBefore(hostOf(a), hostOf(b), exactHost);
+  });
 }
 
 }  // namespace platform
