@@ -30,7 +30,9 @@ void TextFile::Open(Mode mode, Opener open) {
   }
   handle_ = handle;
   mode_ = mode;
-  if (buffer_.empty()) buffer_.resize(text_file_blocks::kWriteBuffer);
+  // Reading needs one record; writing gathers many.
+  const std::size_t wanted = mode == Mode::kRead ? text_file_blocks::kRecord : text_file_blocks::kWriteBuffer;
+  if (buffer_.size() < wanted) buffer_.resize(wanted);
   position_ = filled_ = 0;
   atEnd_ = skipLf_ = false;
   written_ = pastEnd_ = 0;
