@@ -175,4 +175,34 @@ TEST(ImageDrive, DamagedDataFailsItsReadsAndCopiesAsTheDataError) {
   EXPECT_EQ(dos_fs_test::ReadAll(fs, "A:\\README.TXT"), "read me\r\n") << "the rest reads";
 }
 
+// An empty file whose entry names a cluster holds a chain its size does not
+// need: its reads fail, and they fail as well through a recording, which
+// otherwise reads a file's bytes only when they are asked for; written
+// anew, it reads what was written.
+TEST(ImageDrive, AnEmptyFileWithAChainFailsItsReadsThroughARecordingAsWell) {
+  VL_SKIP_WITHOUT("mformat", "mcopy");
+  OnImage on(test_support::MediumKinds().front(), false, [](const std::string& image) {
+    const std::uint64_t entry = test_support::FindInFile(image, "README  TXT");
+    ASSERT_NE(entry, std::string::npos);
+    ASSERT_TRUE(test_support::PatchFile(image, entry + 26, std::string("\x02\x00\x00\x00\x00\x00", 6)));
+  });
+  platform::DriveSet drives;
+  drives[0] = on.drive;
+  drives[1] = std::make_shared<platform::RecordingDrive>(on.drive);
+  auto fs = platform::DosFs::Over(std::move(drives), platform::DosStart{0, {}});
+  for (const char* name : {"A:\\README.TXT", "B:\\README.TXT"}) {
+    platform::DosHandle file;
+    ASSERT_EQ(fs->OpenRead(name, file), dos::kOk) << name;
+    std::uint64_t length = 1;
+    EXPECT_EQ(fs->Length(file, length), dos::kOk);
+    EXPECT_EQ(length, 0U);
+    std::uint8_t byte = 0;
+    std::size_t got = 0;
+    EXPECT_EQ(fs->Read(file, &byte, 1, got), dos::kDataError) << name;
+    EXPECT_EQ(fs->Close(file), dos::kOk);
+  }
+  EXPECT_EQ(dos_fs_test::WriteAll(*fs, "B:\\README.TXT", "new"), dos::kOk);
+  EXPECT_EQ(dos_fs_test::ReadAll(*fs, "B:\\README.TXT"), "new");
+}
+
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,7 @@ struct MediumKind {
 // FAT32 behind a partition table at 1 MiB, a CD with primary names only and
 // one with Joliet and Rock Ridge as well, a ZIP, a solid 7z and a tar.gz.
 const std::vector<MediumKind>& MediumKinds();
+inline void PrintTo(const MediumKind& kind, std::ostream* out) { *out << kind.name; }
 
 // A digest of a file's bytes, to show that an image never changes.
 std::string FileDigest(const std::string& path);
