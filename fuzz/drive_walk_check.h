@@ -6,7 +6,7 @@
 // data where the volume's read failed; taken as a copy takes it (the image's
 // runs the drive offers at its position, then reads), it gives those bytes
 // too; a folder the volume lists whole is entered by its path. Names a DOS path
-// cannot reach (a byte DOS refuses, a device's name) are passed over.
+// cannot reach (a byte DOS refuses, a device's name last) are passed over.
 
 #include <unistd.h>
 
@@ -38,7 +38,7 @@ class DriveWalk {
   // bytes: the file's bytes as the volume read them; null where the
   // volume's read failed as damaged.
   std::string CheckFile(const std::vector<std::string>& names, const std::string* bytes) {
-    if (!Reachable(names, false)) return "";
+    if (!Reachable(names)) return "";
     for (const char letter : {'A', 'B'}) {
       std::string read;
       const platform::DosError error = ReadByPath(DosPath(letter, names), read);
@@ -53,7 +53,7 @@ class DriveWalk {
 
   // A folder that the volume lists whole.
   std::string CheckFolder(const std::vector<std::string>& names) {
-    if (!Reachable(names, true)) return "";
+    if (!Reachable(names)) return "";
     const platform::DosError error = fs_->ChangeDir(DosPath('A', names));
     return error == platform::dos::kOk ? "" : "a folder that lists is not entered: error " + std::to_string(error);
   }
@@ -64,10 +64,11 @@ class DriveWalk {
     for (const std::string& name : names) path += "\\" + name;
     return path;
   }
-  static bool Reachable(const std::vector<std::string>& names, bool folder) {
+  // A path's last name that is a device's stands for the device.
+  static bool Reachable(const std::vector<std::string>& names) {
     for (const std::string& name : names)
       if (!platform::PathCanName(name)) return false;
-    if (!folder && platform::DeviceNamed(names.back()) != platform::Device::kNone) return false;
+    if (platform::DeviceNamed(names.back()) != platform::Device::kNone) return false;
     return DosPath('A', names).size() <= platform::kDirNameLength;
   }
 

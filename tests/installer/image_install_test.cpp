@@ -184,7 +184,7 @@ TEST(DamagedImage, EndsInAStartUpErrorOrAFailureNeverInCompletion) {
   const Case cases[] = {
       {"random bytes", "Zip", [](const std::string& image) { std::ofstream(image, std::ios::binary) << fault::Pattern(65536); },
        nullptr, "not an ISO 9660 image, a FAT volume", -1},
-      {"an ISO cut inside its folders", "PrimaryIso", [](const std::string& image) { Cut(image, 36 * 1024); }, nullptr,
+      {"an ISO cut inside its folders", "PrimaryIso", [](const std::string& image) { Cut(image, std::uint64_t{36} * 1024); }, nullptr,
        "an ISO 9660 image that cannot be read", -1},
       {"an ISO cut inside the pack", "PrimaryIso",
        [](const std::string& image) { Cut(image, test_support::FindInFile(image, test_support::MediaPack().substr(0, 64)) + 100000); },
