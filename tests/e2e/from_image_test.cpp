@@ -27,17 +27,11 @@ void LayFloppyHome(const TempDir& dir) {
 }
 
 // The README's line under "Installing from images and archives", with the
-// built program put in for the word vlinstal.
+// built program put in for the word vlinstal, without its line end.
 std::string ReadmeFromLine() {
-  const std::string readme = ReadFile(Source() + "/README.md");
-  const std::size_t section = readme.find("## Installing from images and archives");
-  const std::size_t open = readme.find("```sh\n", section);
-  const std::size_t close = readme.find("\n```", open + 6);
-  if (section == std::string::npos || open == std::string::npos || close == std::string::npos) return {};
-  std::string line = readme.substr(open + 6, close - open - 6);
-  const std::size_t word = line.find("vlinstal --from");
-  if (word == std::string::npos) return {};
-  return line.replace(word, 8, "\"$2\"");
+  std::string line = ReadmeShBlock("## Installing from images and archives", "vlinstal");
+  while (!line.empty() && line.back() == '\n') line.pop_back();
+  return line;
 }
 
 test_support::CommandResult Shell(const TempDir& dir, const std::string& line) {
