@@ -75,7 +75,9 @@ inline std::string CheckExtents(const platform::VolumeFile& file, int imageFd, c
   return "";
 }
 
-inline void CheckFile(VolumeWalk& walk, const platform::VolumeEntry& entry) {
+// reached: the entry's DOS path leads to it (a folder may hold one spelling
+// twice, and a path finds only one of them).
+inline void CheckFile(VolumeWalk& walk, const platform::VolumeEntry& entry, bool reached) {
   std::unique_ptr<platform::VolumeFile> file;
   if (const int error = walk.volume.Open(entry.node, file)) {
     walk.fault = "a listed file does not open: " + std::to_string(error);
@@ -90,7 +92,7 @@ inline void CheckFile(VolumeWalk& walk, const platform::VolumeEntry& entry) {
   std::string first;
   std::string again;
   const std::string verdict = ReadWhole(*file, 4093, first);
-  if (walk.drive != nullptr && (verdict.empty() || verdict == "damaged")) {
+  if (walk.drive != nullptr && reached && (verdict.empty() || verdict == "damaged")) {
     walk.path.push_back(entry.name);
     walk.fault = walk.drive->CheckFile(walk.path, verdict.empty() ? &first : nullptr);
     walk.path.pop_back();
@@ -110,7 +112,7 @@ inline void CheckFile(VolumeWalk& walk, const platform::VolumeEntry& entry) {
   walk.fault = CheckExtents(*file, walk.imageFd, first);
 }
 
-inline void WalkFolder(VolumeWalk& walk, platform::VolumeNode folder, int depth) {
+inline void WalkFolder(VolumeWalk& walk, platform::VolumeNode folder, int depth, bool reached) {
   std::vector<platform::VolumeEntry> entries;
   const int error = walk.volume.List(folder, [&](const platform::VolumeEntry& entry) {
     entries.push_back(entry);
@@ -121,7 +123,7 @@ inline void WalkFolder(VolumeWalk& walk, platform::VolumeNode folder, int depth)
     return;
   }
   // A folder that lists is entered by its path.
-  if (walk.drive != nullptr && !walk.path.empty()) walk.fault = walk.drive->CheckFolder(walk.path);
+  if (walk.drive != nullptr && reached && !walk.path.empty()) walk.fault = walk.drive->CheckFolder(walk.path);
   if (!walk.fault.empty()) return;
   walk.namesLeft -= std::min(walk.namesLeft, entries.size());
   for (const auto& entry : entries) {
@@ -131,6 +133,7 @@ inline void WalkFolder(VolumeWalk& walk, platform::VolumeNode folder, int depth)
       walk.fault = "a listed name is not found by its own spelling";
       return;
     }
+    const bool here = reached && found.node == entry.node;
     if (walk.volume.Find(folder, platform::DosUpper(entry.name), found) != 0 ||
         platform::DosUpper(found.name) != platform::DosUpper(entry.name)) {
       walk.fault = "a listed name is not found upper-cased";
@@ -139,10 +142,10 @@ inline void WalkFolder(VolumeWalk& walk, platform::VolumeNode folder, int depth)
     if (entry.kind == platform::VolumeKind::kFolder) {
       if (depth >= 24) continue;
       walk.path.push_back(entry.name);
-      WalkFolder(walk, entry.node, depth + 1);
+      WalkFolder(walk, entry.node, depth + 1, here);
       walk.path.pop_back();
     } else {
-      CheckFile(walk, entry);
+      CheckFile(walk, entry, here);
     }
   }
 }
@@ -161,7 +164,7 @@ inline std::string CheckVolumeWalk(const std::uint8_t* data, std::size_t size, s
       DriveWalk drive(path);
       walk.drive = drive.Opened() ? &drive : nullptr;
       if (walk.drive == nullptr) fault = "the image opens as a volume but not as a drive";
-      else WalkFolder(walk, platform::Volume::kRoot, 0);
+      else WalkFolder(walk, platform::Volume::kRoot, 0, true);
       if (fault.empty()) fault = walk.fault;
     } else if (error.find(path) == std::string::npos) {
       fault = "a refusal that does not name the image: " + error;
