@@ -56,8 +56,8 @@ TEST_P(EveryKind, InstallsAsTheFolderDoes) {
   ASSERT_EQ(fromFolder.startError, "");
   EXPECT_EQ(fromFolder.exitCode, 0) << fault::ScreenText(fromFolder);
   const vlfuzz::TreeSnapshot installed = vlfuzz::Snapshot(temp / "folder");
-  EXPECT_EQ(installed.at("APP/bin/tool.exe").substr(installed.at("APP/bin/tool.exe").find(' ', 5) + 1),
-            test_support::MediaPack().substr(0, 200000));
+  EXPECT_EQ(temp.Read("folder/APP/bin/tool.exe"), test_support::MediaPack().substr(0, 200000));
+  EXPECT_EQ(temp.Read("folder/docs/readme.txt"), test_support::MediaPack().substr(200000));
   for (const auto* outcome : {&fromImage, &fromTable}) {
     const char* how = outcome == &fromImage ? "--from the image" : "the image in the drive table";
     EXPECT_EQ(outcome->startError, "") << how;
@@ -159,7 +159,7 @@ TEST(ImageChanges, FailAsOnAWriteProtectedDisk) {
   }
 }
 
-// The bytes of a file cut to its first count bytes.
+// A file cut to its first count bytes.
 void Cut(const std::string& path, std::uint64_t count) { std::filesystem::resize_file(path, count); }
 
 // Each damage done to an image of the package (or an image of nothing at
@@ -174,11 +174,13 @@ TEST(DamagedImage, EndsInAStartUpErrorOrAFailureNeverInCompletion) {
     const char* startError;  // found in the start-up error; nullptr: the run ends with a message
     int exitCode;
   };
-  const auto floppyFat = [](std::uint32_t (*cluster)(std::uint32_t first), std::uint32_t value) {
+  // The pack's chain changed at its tenth cluster: that entry set to what
+  // value gives for the chain's first cluster.
+  const auto packChain = [](std::uint32_t (*value)(std::uint32_t first)) {
     return [=](const std::string& image) {
       const std::uint32_t first = test_support::FirstClusterOf(image, "SETUP   PAK");
       ASSERT_NE(first, 0U);
-      ASSERT_TRUE(test_support::SetFloppyFat(image, cluster(first), value == 0 ? first + 3 : value));
+      ASSERT_TRUE(test_support::SetFloppyFat(image, first + 9, value(first)));
     };
   };
   const Case cases[] = {
@@ -189,12 +191,11 @@ TEST(DamagedImage, EndsInAStartUpErrorOrAFailureNeverInCompletion) {
       {"an ISO cut inside the pack", "PrimaryIso",
        [](const std::string& image) { Cut(image, test_support::FindInFile(image, test_support::MediaPack().substr(0, 64)) + 100000); },
        nullptr, "an ISO 9660 image that cannot be read", -1},
-      {"the pack's chain in a loop", "Fat12Floppy", floppyFat([](std::uint32_t first) { return first + 9; }, 0), nullptr,
+      {"the pack's chain in a loop", "Fat12Floppy", packChain([](std::uint32_t first) { return first + 3; }), nullptr,
        nullptr, 7},
-      {"the pack's chain off the volume", "Fat12Floppy", floppyFat([](std::uint32_t first) { return first + 9; }, 0xFF0),
-       nullptr, nullptr, 7},
-      {"the pack's chain too short", "Fat12Floppy", floppyFat([](std::uint32_t first) { return first + 9; }, 0xFFF),
-       nullptr, nullptr, 7},
+      {"the pack's chain off the volume", "Fat12Floppy", packChain([](std::uint32_t) { return 0xFF0U; }), nullptr,
+       nullptr, 7},
+      {"the pack's chain too short", "Fat12Floppy", packChain([](std::uint32_t) { return 0xFFFU; }), nullptr, nullptr, 7},
       {"the floppy cut inside the pack", "Fat12Floppy",
        [](const std::string& image) { Cut(image, test_support::FindInFile(image, test_support::MediaPack().substr(0, 64)) + 4096); },
        nullptr, nullptr, 7},
