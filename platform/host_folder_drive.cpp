@@ -62,7 +62,7 @@ std::optional<DriveSet> HostFolderDrives(const DriveTable& table, std::string& e
   if (!host) return std::nullopt;
   DriveSet drives;
   for (int drive = 0; drive < kDriveCount; ++drive)
-    if (table.Mapped(drive)) drives[static_cast<std::size_t>(drive)] = std::make_shared<HostFolderDrive>(host, drive);
+    if (table.IsFolder(drive)) drives[static_cast<std::size_t>(drive)] = std::make_shared<HostFolderDrive>(host, drive);
   return drives;
 }
 

@@ -38,6 +38,22 @@ inline void LaySamplePackage(const test_support::TempDir& dir, const std::string
   dir.Write(drive + "/config/setup.ini", "[setup]\r\nlanguage=en\r\n");
 }
 
+// The first sh block under a heading of the README ("## Unattended use"),
+// with the first word of the program (as the block names it) replaced by
+// "$2", the built program's place in the tests' shell lines; "" when the
+// README has no such block.
+inline std::string ReadmeShBlock(const std::string& heading, const std::string& program) {
+  const std::string readme = ReadFile(Source() + "/README.md");
+  const std::size_t section = readme.find(heading);
+  const std::size_t open = readme.find("```sh\n", section);
+  const std::size_t close = readme.find("```", open + 6);
+  if (section == std::string::npos || open == std::string::npos || close == std::string::npos) return {};
+  std::string block = readme.substr(open + 6, close - open - 6);
+  const std::size_t word = block.find(program);
+  if (word == std::string::npos) return {};
+  return block.replace(word, program.size(), "\"$2\"");
+}
+
 // The test name of a case that has a name, for INSTANTIATE_TEST_SUITE_P.
 inline constexpr auto kCaseName = [](const auto& info) { return std::string(info.param.name); };
 
