@@ -134,9 +134,8 @@ Reason HostFolderDrive::Open(int spot, Access access, int& file, Facts& facts) {
   const int flags = access == Access::kRead ? O_RDONLY : access == Access::kWrite ? O_WRONLY | O_CREAT : O_RDWR;
   const int fd = HostFolders::OpenName(place.where, flags | O_NONBLOCK, 0666);
   if (fd < 0) return Failed(place, errno);
-  host_->Track(fd, place.where.hostDrive);
+  host_->Track(fd, -1);
   file = fd;
-  if (access == Access::kWrite) host_->changed.set(static_cast<std::size_t>(place.where.hostDrive));
   struct stat info {};
   if (fstat(fd, &info) != 0) {
     facts.kind = Kind::kOther;
@@ -146,7 +145,13 @@ Reason HostFolderDrive::Open(int spot, Access access, int& file, Facts& facts) {
   facts.links = info.st_nlink;
   facts.id = FileId{info.st_dev, info.st_ino};
   facts.size = static_cast<std::uint64_t>(info.st_size);
-  if (facts.kind == Kind::kFile) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  if (facts.kind != Kind::kFile) return 0;
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  if (access != Access::kRead) {
+    const int fileSystem = host_->FileSystemOfFile(info.st_dev, fd);
+    host_->files[static_cast<std::size_t>(fd)].fileSystem = fileSystem;
+    if (access == Access::kWrite) host_->fileSystems.Changed(fileSystem);  // made, if it went away meanwhile
+  }
   return 0;
 }
 
@@ -158,8 +163,7 @@ Reason HostFolderDrive::CreateExclusive(int spot, int& file) {
   Resolved& where = place.where;
   const int fd = HostFolders::OpenName(where, O_WRONLY | O_CREAT | O_EXCL, 0666);
   if (fd < 0) return Failed(place, errno);
-  host_->Made(where, NameCache::Kind::kFile);
-  host_->Track(fd, where.hostDrive);
+  host_->Track(fd, host_->Made(where, NameCache::Kind::kFile, fd));
   file = fd;
   return 0;
 }
@@ -180,6 +184,7 @@ Reason HostFolderDrive::Remove(int spot) {
   const int folder = host_->FolderOf(where);
   if (folder < 0 || unlinkat(folder, where.Leaf(), 0) != 0) return Failed(place, errno);
   if (NameCache::Folder* table = host_->TableOf(where)) host_->names.Removed(*table, where.Leaf());
+  host_->fileSystems.Changed(host_->FileSystemAt(where, -1, false));
   return 0;
 }
 
@@ -205,8 +210,9 @@ Reason HostFolderDrive::Rename(int fromSpot, int toSpot) {
     host_->names.Forget(from.path);
     host_->names.Forget(to.path);
   }
-  host_->changed.set(static_cast<std::size_t>(from.hostDrive));
-  host_->changed.set(static_cast<std::size_t>(to.hostDrive));
+  // One file system: the host renames across none.
+  const bool openable = from.kind == NameCache::Kind::kFile || from.kind == NameCache::Kind::kFolder;
+  host_->fileSystems.Changed(host_->FileSystemAt(to, -1, openable));
   return 0;
 }
 

@@ -3,16 +3,21 @@
 // the end line, so the run stops with "Can't write to disk !" instead of
 // completing; the bar is not drawn while it is pending; what reached the disk
 // is the file's own bytes. And a disk whose write-back fails under many small
-// files.
+// files, also when that disk lies below the drive's folder or another
+// process's flush meets the failure first.
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "installer/run_observer.h"
+#include "installer/script_markers.h"
 #include "tests/installer/fault_support.h"
 #include "tests/installer/installer_fixture.h"
 #include "tests/support/failing_disk.h"
+#include "tests/support/resolution_modes.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -69,24 +74,89 @@ TEST(TransferFullDisk, FailureInTheLastEntryIsNeverComplete) {
 // Thousands of small files on a disk that takes every write and fails to
 // write them back: the drive's flush in the background meets the failure
 // first, and the run still ends with "Can't write to disk !", never complete.
+// Also where that disk is mounted inside the drive's folder (a USB stick
+// under the folder of C:): every file system written to is flushed, not
+// only the drive folder's own. Both ways of resolving names.
 TEST(TransferFullDisk, SmallFilesWhoseWriteBackFailsAreNeverComplete) {
+  using test_support::Resolution;
+  const struct {
+    const char* name;
+    const char* disk;  // where the failing disk is mounted
+    Resolution resolution;
+  } cases[] = {
+      {"the drive's own folder", "d", Resolution::kKernel},
+      {"mounted inside the drive's folder", "d/APP", Resolution::kKernel},
+      {"the drive's own folder, walked", "d", Resolution::kWalk},
+      {"mounted inside the drive's folder, walked", "d/APP", Resolution::kWalk},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const test_support::ForcedResolution forced(c.resolution);
+    test_support::TempDir root;
+    root.MakeDirs("c");
+    root.MakeDirs(c.disk);
+    root.MakeDirs("work");
+    test_support::FailingDisk disk(root / c.disk, root / "work");
+    if (!disk.Ready()) GTEST_SKIP() << disk.Why();
+    constexpr std::size_t kFiles = 1500;
+    constexpr std::size_t kSize = 12288;  // 18 MiB in all: past the mark where the flush starts early
+    std::vector<std::string> entries;
+    for (std::size_t i = 0; i < kFiles; ++i)
+      entries.insert(entries.end(), {"f" + std::to_string(i), std::to_string(kSize)});
+    root.Write("c/setup.pak", fault::Pattern(kFiles * kSize, 5));
+    root.Write("c/vlinstal.log", test_support::CompleteScript(
+                                     {"datafile=setup.pak", "totalbytes=" + std::to_string(kFiles * kSize)}, entries));
+
+    const auto outcome = test_support::RunWhole("C=" + (root / "c") + ";D=" + (root / "d"), root / "c", "D:\\APP\r");
+    EXPECT_EQ(outcome.exitCode, 7);
+    EXPECT_EQ(installer_test::Message(outcome.video), fault::kCantWrite);
+    // Every file was made and written: what failed was only their way to the disk.
+    EXPECT_EQ(root.Read("d/APP/f" + std::to_string(kFiles - 1)).size(), kSize);
+  }
+}
+
+// Another process flushes a folder's file system once the run has read the
+// end of its entries, before the run's own flush.
+class OtherFlush final : public RunObserver {
+ public:
+  explicit OtherFlush(std::string folder) : folder_(std::move(folder)) {}
+  void LineRead(const Run& run, int /*line*/) override {
+    if (EndsEntries(run.ScriptLine)) flushFailed = std::system(("sync -f " + folder_ + " 2>/dev/null").c_str()) != 0;
+  }
+  bool flushFailed = false;
+
+ private:
+  std::string folder_;
+};
+
+// Someone else flushes the disk after the files went in and before the run
+// does (`sync -f` in another terminal): the kernel tells the write-back
+// failure to every file open when it happened, so the run's own flush,
+// through a descriptor it has kept since before its first write there,
+// still learns of it.
+TEST(TransferFullDisk, AWriteBackFailureAnotherFlushMetFirstIsStillTold) {
   test_support::TempDir root;
   root.MakeDirs("c");
   root.MakeDirs("d");
   root.MakeDirs("work");
   test_support::FailingDisk disk(root / "d", root / "work");
   if (!disk.Ready()) GTEST_SKIP() << disk.Why();
-  constexpr std::size_t kFiles = 1500;
-  constexpr std::size_t kSize = 12288;  // 18 MiB in all: past the mark where the flush starts early
+  constexpr std::size_t kFiles = 700;
+  constexpr std::size_t kSize = 12288;  // 8.4 MiB: more than the disk holds, less than a flush in the background needs
   std::vector<std::string> entries;
   for (std::size_t i = 0; i < kFiles; ++i) entries.insert(entries.end(), {"f" + std::to_string(i), std::to_string(kSize)});
-  root.Write("c/setup.pak", fault::Pattern(kFiles * kSize, 5));
+  root.Write("c/setup.pak", fault::Pattern(kFiles * kSize, 6));
   root.Write("c/vlinstal.log",
              test_support::CompleteScript({"datafile=setup.pak", "totalbytes=" + std::to_string(kFiles * kSize)}, entries));
 
-  const auto outcome = test_support::RunWhole("C=" + (root / "c") + ";D=" + (root / "d"), root / "c", "D:\\APP\r");
-  EXPECT_EQ(outcome.exitCode, 7);
-  EXPECT_EQ(installer_test::Message(outcome.video), fault::kCantWrite);
-  // Every file was made and written: what failed was only their way to the disk.
-  EXPECT_EQ(root.Read("d/APP/f" + std::to_string(kFiles - 1)).size(), kSize);
+  OtherFlush other(root / "d");
+  std::string error;
+  auto machine = test_support::MachineBuilder(root / "c")
+                     .Drives("C=" + (root / "c") + ";D=" + (root / "d"))
+                     .Keys("D:\\APP\r")
+                     .Start(error);
+  ASSERT_TRUE(machine) << error;
+  EXPECT_EQ(RunInstaller(*machine, &other), 7);
+  EXPECT_TRUE(other.flushFailed) << "the other flush met the failure first";
+  EXPECT_EQ(installer_test::Message(machine->Video()), fault::kCantWrite);
 }

@@ -78,15 +78,16 @@ bool Blocks(unsigned long long mask, int sig) { return ((mask >> (sig - 1)) & 1U
 
 TEST(WriteBehind, StartsPastItsMarkOnAThreadThatTakesNoSignalAndEndsWithTheFlush) {
   test_support::TempDir temp;
-  const int root = open(temp.Path().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-  ASSERT_GE(root, 0);
+  // The descriptor a file system is flushed through (here both are the same).
+  const int fd = open(temp.Path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
   const std::size_t before = ThreadCount();
   {
     WriteBehind behind;
-    behind.Wrote(2, root, WriteBehind::kStartAfter - 1);
-    behind.Wrote(3, root, WriteBehind::kStartAfter - 1);  // each drive gathers its own
+    behind.Wrote(0, fd, WriteBehind::kStartAfter - 1);
+    behind.Wrote(1, fd, WriteBehind::kStartAfter - 1);  // each file system gathers its own
     EXPECT_EQ(ThreadCount(), before);
-    behind.Wrote(2, root, 1);
+    behind.Wrote(0, fd, 1);
     EXPECT_EQ(ThreadCount(), before + 1);
     const auto masks = OtherThreadsBlocked();
     ASSERT_EQ(masks.size(), before);  // this test's process runs one thread of its own
@@ -94,10 +95,10 @@ TEST(WriteBehind, StartsPastItsMarkOnAThreadThatTakesNoSignalAndEndsWithTheFlush
       EXPECT_TRUE(Blocks(masks.back(), sig)) << sig;
     EXPECT_EQ(behind.Finish(), 0);
     EXPECT_EQ(ThreadCount(), before);
-    behind.Wrote(3, root, WriteBehind::kStartAfter - 1);  // Finish forgot what had gathered
+    behind.Wrote(1, fd, WriteBehind::kStartAfter - 1);  // Finish forgot what had gathered
     EXPECT_EQ(ThreadCount(), before);
   }
-  close(root);
+  close(fd);
 }
 
 // Where no thread can be had (here: a user allowed no more processes), the
@@ -114,10 +115,10 @@ TEST(WriteBehind, WithoutAThreadTheRunKeepsItsSignalsAndTheFlushAtTheEndDoesAll)
     if (setresgid(65534, 65534, 65534) != 0 || setresuid(65534, 65534, 65534) != 0 ||
         setrlimit(RLIMIT_NPROC, &none) != 0)
       _exit(10);
-    const int root = open(temp.Path().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (root < 0) _exit(11);
+    const int fd = open(temp.Path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) _exit(11);
     WriteBehind behind;
-    behind.Wrote(2, root, WriteBehind::kStartAfter);
+    behind.Wrote(0, fd, WriteBehind::kStartAfter);
     if (ThreadCount() != 1) _exit(12);
     sigset_t mask;
     pthread_sigmask(SIG_SETMASK, nullptr, &mask);
