@@ -41,18 +41,17 @@ Drive::Kind KindOfEntry(int folder, const dirent& entry) {
 }
 
 // A rename that never replaces what is there, also where the host's own
-// no-replace rename is not offered.
-int RenameNoReplace(int oldFolder, const char* oldName, int newFolder, const char* newName) {
+// no-replace rename is not offered: there a second name is made, then the
+// first removed. When the first cannot be removed, the second is removed
+// again, so that the rename fails having changed nothing; kUnderBothNames
+// when that fails too.
+Reason RenameNoReplace(int oldFolder, const char* oldName, int newFolder, const char* newName) {
   if (renameat2(oldFolder, oldName, newFolder, newName, RENAME_NOREPLACE) == 0) return 0;
-  if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return -1;
-  if (linkat(oldFolder, oldName, newFolder, newName, 0) != 0) return -1;
-  if (unlinkat(oldFolder, oldName, 0) != 0) {
-    const int reason = errno;
-    unlinkat(newFolder, newName, 0);
-    errno = reason;
-    return -1;
-  }
-  return 0;
+  if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return errno;
+  if (linkat(oldFolder, oldName, newFolder, newName, 0) != 0) return errno;
+  if (unlinkat(oldFolder, oldName, 0) == 0) return 0;
+  const Reason reason = errno;
+  return unlinkat(newFolder, newName, 0) == 0 ? reason : kUnderBothNames;
 }
 
 }  // namespace
@@ -194,15 +193,16 @@ Reason HostFolderDrive::Rename(int fromSpot, int toSpot) {
   Resolved& to = spots_[static_cast<std::size_t>(toSpot)].where;
   const int fromFolder = host_->FolderOf(from);
   const int toFolder = fromFolder < 0 ? -1 : host_->FolderOf(to);
-  if (toFolder < 0 || RenameNoReplace(fromFolder, from.Leaf(), toFolder, to.Leaf()) != 0) {
-    const int reason = errno;
+  const Reason reason = toFolder < 0 ? errno : RenameNoReplace(fromFolder, from.Leaf(), toFolder, to.Leaf());
+  if (reason != 0 && reason != kUnderBothNames) {
     if (host_->TryAgain(reason, from, *place.round)) {
       host_->ForgetTablesOf(to);
       return kLookAgain;
     }
     return reason;
   }
-  if (NameCache::Folder* table = host_->TableOf(from)) host_->names.Removed(*table, from.Leaf());
+  if (NameCache::Folder* table = host_->TableOf(from); table != nullptr && reason == 0)
+    host_->names.Removed(*table, from.Leaf());
   if (NameCache::Folder* table = host_->TableOf(to))
     host_->names.Added(*table, std::move(to.leafKey), to.Leaf(), from.kind);
   // What the tables knew below a folder moved is under another path now.
@@ -213,7 +213,7 @@ Reason HostFolderDrive::Rename(int fromSpot, int toSpot) {
   // One file system: the host renames across none.
   const bool openable = from.kind == NameCache::Kind::kFile || from.kind == NameCache::Kind::kFolder;
   host_->fileSystems.Changed(host_->FileSystemAt(to, -1, openable));
-  return 0;
+  return reason;
 }
 
 }  // namespace platform

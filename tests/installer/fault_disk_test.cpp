@@ -74,7 +74,8 @@ void FillUp(const std::string& folder) {
 
 // An append that finds no room for its whole line writes none of it, and
 // the rest of the user script still runs: the file it was aimed at keeps
-// exactly its bytes, also when part of the line would have fitted.
+// exactly its bytes, also when part of the line would have fitted, and
+// gets back the end mark (and what followed it) that was cut for the line.
 TEST(FaultDiskTest, AppendOnAFullDiskKeepsTheFileAsItWas) {
   const struct {
     const char* name;
@@ -83,6 +84,8 @@ TEST(FaultDiskTest, AppendOnAFullDiskKeepsTheFileAsItWas) {
       {"nothing fits", "[full]\r\n" + std::string(4096 - 8, ';')},           // exactly one page
       {"part of the line fits", "[full]\r\n" + std::string(4096 - 8 - 5, ';')},  // room for "path="
       {"the end mark is cut first", "[full]\r\n" + std::string(4096 - 8 - 6, ';') + "\x1a"},
+      {"a page ending in the end mark", "[full]\r\n" + std::string(4096 - 8 - 1, ';') + "\x1a"},
+      {"the end mark and bytes after it", "[full]\r\n" + std::string(4096 - 8 - 8, ';') + "\x1a" + "old\r\n\x1a\x1a"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -103,10 +106,9 @@ TEST(FaultDiskTest, AppendOnAFullDiskKeepsTheFileAsItWas) {
     const std::string screen = fault::ScreenText(outcome);
     EXPECT_EQ(outcome.exitCode, 0);
     EXPECT_TRUE(fault::Shows(screen, fault::kComplete)) << screen;
-    const std::string kept = c.ini.back() == '\x1a' ? c.ini.substr(0, c.ini.size() - 1) : c.ini;
     const std::string got = drives.root.Read("d/full.ini");
-    EXPECT_EQ(got.size(), kept.size()) << "ends in \"" << got.substr(got.size() - 12) << "\"";
-    EXPECT_TRUE(got == kept);
+    EXPECT_EQ(got.size(), c.ini.size()) << "ends in \"" << got.substr(got.size() - 12) << "\"";
+    EXPECT_TRUE(got == c.ini);
     EXPECT_EQ(drives.root.Read("c/other.ini"), "[other]\r\npath=C:\\APP\r\n");
   }
 }
