@@ -2,10 +2,6 @@
 // systems: the run stops with its message and exit code 0, and what was on
 // the drive before stays as it was.
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -59,19 +55,6 @@ TEST(FaultDiskTest, FullDiskStopsAtTheNextEntryAndKeepsWhatWasThere) {
   EXPECT_FALSE(drives.root.Exists("d/APP/after.txt"));
 }
 
-// Fills the file system that holds the folder until not one byte more fits.
-void FillUp(const std::string& folder) {
-  const int fd = open((folder + "/filler").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  ASSERT_GE(fd, 0);
-  const std::string block(4096, 'f');
-  while (write(fd, block.data(), block.size()) > 0) {
-  }
-  while (write(fd, "f", 1) > 0) {
-  }
-  EXPECT_EQ(errno, ENOSPC);
-  close(fd);
-}
-
 // An append that finds no room for its whole line writes none of it, and
 // the rest of the user script still runs: the file it was aimed at keeps
 // exactly its bytes, also when part of the line would have fitted, and
@@ -95,7 +78,7 @@ TEST(FaultDiskTest, AppendOnAFullDiskKeepsTheFileAsItWas) {
     fault::Mount disk;
     ASSERT_TRUE(fault::Mount::Tmpfs(disk, drives.d, "16k")) << disk.Why();
     drives.root.Write("d/full.ini", c.ini);
-    FillUp(drives.d);
+    fault::FillUp(drives.d);
     drives.root.Write("c/other.ini", "[other]\r\n");
     drives.root.Write("c/setup.pak", "ab");
     drives.root.Write("c/vlinstal.log", CompleteScript({"datafile=setup.pak", "totalbytes=2"}, {"a.txt", "2"},

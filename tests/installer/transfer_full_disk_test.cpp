@@ -160,3 +160,25 @@ TEST(TransferFullDisk, AWriteBackFailureAnotherFlushMetFirstIsStillTold) {
   EXPECT_TRUE(other.flushFailed) << "the other flush met the failure first";
   EXPECT_EQ(installer_test::Message(machine->Video()), fault::kCantWrite);
 }
+
+// The user script's changes are flushed before "Installation complete !":
+// an append to a disk whose write-back fails (here the test's own earlier
+// writes fill it) ends the run with "Can't write to disk !" instead.
+TEST(TransferFullDisk, AUserScriptWhoseWriteBackFailsIsNeverComplete) {
+  test_support::TempDir root;
+  root.MakeDirs("c");
+  root.MakeDirs("d");
+  root.MakeDirs("work");
+  test_support::FailingDisk disk(root / "d", root / "work");
+  if (!disk.Ready()) GTEST_SKIP() << disk.Why();
+  root.Write("d/filler.bin", fault::Pattern(std::size_t{8} << 20, 7));  // taken, not yet written back
+  root.Write("d/setup.ini", "[setup]\r\n");
+  root.Write("c/setup.pak", "ab");
+  root.Write("c/vlinstal.log", test_support::CompleteScript({"datafile=setup.pak", "totalbytes=2"}, {"a.txt", "2"},
+                                                            {"addini:d:\\setup.ini,path=%installdir;"}));
+
+  const auto outcome = test_support::RunWhole("C=" + (root / "c") + ";D=" + (root / "d"), root / "c", "C:\\APP\r");
+  EXPECT_EQ(outcome.exitCode, 7);
+  EXPECT_EQ(installer_test::Message(outcome.video), fault::kCantWrite);
+  EXPECT_EQ(root.Read("c/APP/a.txt"), "ab");
+}
