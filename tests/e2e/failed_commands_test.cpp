@@ -55,6 +55,12 @@ std::string FullDisk(Drives& drives) {
   return {};
 }
 
+// C:\DOCS, where the moves go.
+std::string DocsFolder(Drives& drives) {
+  drives.dir.MakeDirs("c/docs");
+  return {};
+}
+
 std::string WhyNoStrace() {
   return RunProgram({"strace", "-f", "-qq", "-o", "/dev/null", "true"}).status == 0 ? ""
                                                                                       : "strace cannot trace here";
@@ -90,10 +96,7 @@ std::vector<Case> Cases() {
        {"line 10 of the script: moving \"C:\\APP\\none.txt\" to \"c:\\docs\\none.txt\" failed: the source is missing",
         "line 11 of the script: moving \"C:\\APP\\a.txt\" to \"d:\\a.txt\" failed: the target is on another drive",
         "line 12 of the script: the move names no source: it holds no comma between a source and a target"},
-       [](Drives& drives) {
-         drives.dir.MakeDirs("c/docs");
-         return std::string();
-       }},
+       DocsFolder},
       {"appends: no file, no folder, a file of two names",
        {"addini:c:\\none.ini,x=1;", "addini:c:\\nodir\\a.ini,x=1;", "addini:c:\\linked.ini,x=1;"},
        {"line 10 of the script: adding \"x=1\" to \"c:\\none.ini\" failed: the file is missing",
@@ -134,10 +137,7 @@ std::vector<Case> Cases() {
       {"a move by two names whose old name stays",
        {"move:%installdir+a.txt,c:\\docs;"},
        {"line 10 of the script: " + moveA + "access was denied"},
-       [](Drives& drives) {
-         drives.dir.MakeDirs("c/docs");
-         return std::string();
-       },
+       DocsFolder,
        RenameByLinks(":when=1"),
        [](const TempDir& dir) {
          EXPECT_FALSE(dir.Exists("c/docs/a.txt")) << "nothing under the new name";
@@ -147,10 +147,7 @@ std::vector<Case> Cases() {
        {"move:%installdir+a.txt,c:\\docs;"},
        {"line 10 of the script: " + moveA +
         "the move failed half-way and could not be undone: the file is now under both names"},
-       [](Drives& drives) {
-         drives.dir.MakeDirs("c/docs");
-         return std::string();
-       },
+       DocsFolder,
        RenameByLinks(""),
        [](const TempDir& dir) {
          EXPECT_EQ(dir.Read("c/docs/a.txt"), "ab");
@@ -212,9 +209,7 @@ TEST(FailedCommandsInATerminal, StandBelowTheRestoredPicture) {
   E2E_REQUIRE_TMUX();
   InstallerPane pane({.errorsOnTerminal = true});
   pane.Dir().Write("c/docs/readme.txt", "an older readme");
-  ASSERT_TRUE(pane.StartAndGo()) << pane.Tmux().Error();
-  std::string differences;
-  ASSERT_TRUE(pane.TypeIntoInputBox("C:\\EXAMPLE", differences)) << differences;
+  ASSERT_TRUE(pane.StartAndTypeIntoInputBox("C:\\EXAMPLE"));
   pane.Tmux().SendKeys({"Enter"});
   EXPECT_EQ(pane.WaitForExit(), 0) << pane.Tmux().CaptureText();
   EXPECT_EQ(pane.Modes("after"), pane.Modes("before"));
@@ -226,6 +221,7 @@ TEST(FailedCommandsInATerminal, StandBelowTheRestoredPicture) {
   wanted.PutGlyphs(1, 27, test_support::kTerminalColours, told.substr(80));
   wanted.PutGlyphs(1, 28, test_support::kTerminalColours, "DONE$");
   wanted.SetCursor(7, 28);
+  std::string differences;
   EXPECT_TRUE(pane.WaitForPicture(wanted, differences)) << differences;
   EXPECT_EQ(pane.Dir().Read("c/docs/readme.txt"), "an older readme");
 }

@@ -69,7 +69,31 @@ TEST(TransferFullDisk, FailureInTheLastEntryIsNeverComplete) {
   }
 }
 
-}  // namespace
+// Drives C: (the package) and D:, with a disk that takes every write and
+// fails to write it back mounted at D:'s folder or at a folder below it.
+class OnAFailingDisk {
+ public:
+  explicit OnAFailingDisk(const std::string& at = "d") : disk_(Made(root_, at), root_ / "work") {}
+  const test_support::FailingDisk& Disk() const { return disk_; }
+  const test_support::TempDir& Root() const { return root_; }
+  std::string Drives() const { return "C=" + (root_ / "c") + ";D=" + (root_ / "d"); }
+  // A package of many small files.
+  void LaySmallFiles(std::size_t files, std::size_t size, unsigned seed) const {
+    std::vector<std::string> entries;
+    for (std::size_t i = 0; i < files; ++i) entries.insert(entries.end(), {"f" + std::to_string(i), std::to_string(size)});
+    root_.Write("c/setup.pak", fault::Pattern(files * size, seed));
+    root_.Write("c/vlinstal.log", test_support::CompleteScript(
+                                      {"datafile=setup.pak", "totalbytes=" + std::to_string(files * size)}, entries));
+  }
+
+ private:
+  static std::string Made(const test_support::TempDir& root, const std::string& at) {
+    for (const std::string& folder : {std::string("c"), std::string("d"), at, std::string("work")}) root.MakeDirs(folder);
+    return root / at;
+  }
+  test_support::TempDir root_;
+  test_support::FailingDisk disk_;
+};
 
 // Thousands of small files on a disk that takes every write and fails to
 // write them back: the drive's flush in the background meets the failure
@@ -92,26 +116,17 @@ TEST(TransferFullDisk, SmallFilesWhoseWriteBackFailsAreNeverComplete) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const test_support::ForcedResolution forced(c.resolution);
-    test_support::TempDir root;
-    root.MakeDirs("c");
-    root.MakeDirs(c.disk);
-    root.MakeDirs("work");
-    test_support::FailingDisk disk(root / c.disk, root / "work");
-    if (!disk.Ready()) GTEST_SKIP() << disk.Why();
+    const OnAFailingDisk drives(c.disk);
+    if (!drives.Disk().Ready()) GTEST_SKIP() << drives.Disk().Why();
     constexpr std::size_t kFiles = 1500;
     constexpr std::size_t kSize = 12288;  // 18 MiB in all: past the mark where the flush starts early
-    std::vector<std::string> entries;
-    for (std::size_t i = 0; i < kFiles; ++i)
-      entries.insert(entries.end(), {"f" + std::to_string(i), std::to_string(kSize)});
-    root.Write("c/setup.pak", fault::Pattern(kFiles * kSize, 5));
-    root.Write("c/vlinstal.log", test_support::CompleteScript(
-                                     {"datafile=setup.pak", "totalbytes=" + std::to_string(kFiles * kSize)}, entries));
+    drives.LaySmallFiles(kFiles, kSize, 5);
 
-    const auto outcome = test_support::RunWhole("C=" + (root / "c") + ";D=" + (root / "d"), root / "c", "D:\\APP\r");
+    const auto outcome = test_support::RunWhole(drives.Drives(), drives.Root() / "c", "D:\\APP\r");
     EXPECT_EQ(outcome.exitCode, 7);
     EXPECT_EQ(installer_test::Message(outcome.video), fault::kCantWrite);
     // Every file was made and written: what failed was only their way to the disk.
-    EXPECT_EQ(root.Read("d/APP/f" + std::to_string(kFiles - 1)).size(), kSize);
+    EXPECT_EQ(drives.Root().Read("d/APP/f" + std::to_string(kFiles - 1)).size(), kSize);
   }
 }
 
@@ -135,26 +150,15 @@ class OtherFlush final : public RunObserver {
 // through a descriptor it has kept since before its first write there,
 // still learns of it.
 TEST(TransferFullDisk, AWriteBackFailureAnotherFlushMetFirstIsStillTold) {
-  test_support::TempDir root;
-  root.MakeDirs("c");
-  root.MakeDirs("d");
-  root.MakeDirs("work");
-  test_support::FailingDisk disk(root / "d", root / "work");
-  if (!disk.Ready()) GTEST_SKIP() << disk.Why();
-  constexpr std::size_t kFiles = 700;
-  constexpr std::size_t kSize = 12288;  // 8.4 MiB: more than the disk holds, less than a flush in the background needs
-  std::vector<std::string> entries;
-  for (std::size_t i = 0; i < kFiles; ++i) entries.insert(entries.end(), {"f" + std::to_string(i), std::to_string(kSize)});
-  root.Write("c/setup.pak", fault::Pattern(kFiles * kSize, 6));
-  root.Write("c/vlinstal.log",
-             test_support::CompleteScript({"datafile=setup.pak", "totalbytes=" + std::to_string(kFiles * kSize)}, entries));
+  const OnAFailingDisk drives;
+  if (!drives.Disk().Ready()) GTEST_SKIP() << drives.Disk().Why();
+  // 8.4 MiB: more than the disk holds, less than a flush in the background needs.
+  drives.LaySmallFiles(700, 12288, 6);
 
-  OtherFlush other(root / "d");
+  OtherFlush other(drives.Root() / "d");
   std::string error;
-  auto machine = test_support::MachineBuilder(root / "c")
-                     .Drives("C=" + (root / "c") + ";D=" + (root / "d"))
-                     .Keys("D:\\APP\r")
-                     .Start(error);
+  auto machine =
+      test_support::MachineBuilder(drives.Root() / "c").Drives(drives.Drives()).Keys("D:\\APP\r").Start(error);
   ASSERT_TRUE(machine) << error;
   EXPECT_EQ(RunInstaller(*machine, &other), 7);
   EXPECT_TRUE(other.flushFailed) << "the other flush met the failure first";
@@ -165,20 +169,19 @@ TEST(TransferFullDisk, AWriteBackFailureAnotherFlushMetFirstIsStillTold) {
 // an append to a disk whose write-back fails (here the test's own earlier
 // writes fill it) ends the run with "Can't write to disk !" instead.
 TEST(TransferFullDisk, AUserScriptWhoseWriteBackFailsIsNeverComplete) {
-  test_support::TempDir root;
-  root.MakeDirs("c");
-  root.MakeDirs("d");
-  root.MakeDirs("work");
-  test_support::FailingDisk disk(root / "d", root / "work");
-  if (!disk.Ready()) GTEST_SKIP() << disk.Why();
+  const OnAFailingDisk drives;
+  if (!drives.Disk().Ready()) GTEST_SKIP() << drives.Disk().Why();
+  const test_support::TempDir& root = drives.Root();
   root.Write("d/filler.bin", fault::Pattern(std::size_t{8} << 20, 7));  // taken, not yet written back
   root.Write("d/setup.ini", "[setup]\r\n");
   root.Write("c/setup.pak", "ab");
   root.Write("c/vlinstal.log", test_support::CompleteScript({"datafile=setup.pak", "totalbytes=2"}, {"a.txt", "2"},
                                                             {"addini:d:\\setup.ini,path=%installdir;"}));
 
-  const auto outcome = test_support::RunWhole("C=" + (root / "c") + ";D=" + (root / "d"), root / "c", "C:\\APP\r");
+  const auto outcome = test_support::RunWhole(drives.Drives(), root / "c", "C:\\APP\r");
   EXPECT_EQ(outcome.exitCode, 7);
   EXPECT_EQ(installer_test::Message(outcome.video), fault::kCantWrite);
   EXPECT_EQ(root.Read("c/APP/a.txt"), "ab");
 }
+
+}  // namespace
