@@ -167,10 +167,10 @@ TEST_P(FailedCommands, AreToldOnStandardErrorAndTheRunCompletes) {
   drives.dir.Write("c/vlinstal.log",
                    test_support::CompleteScript({"datafile=setup.pak", "totalbytes=2"}, {"a.txt", "2"}, c.user));
   if (std::string why = c.lay(drives); !why.empty()) GTEST_SKIP() << why;
-  std::vector<std::string> line = {"sh", "-c",
-                                   "dir=$1; shift; cd \"$dir/c\" && VLINSTAL_DRIVES=\"C=$dir/c;D=$dir/d\" \"$@\" "
-                                   "--dir 'C:\\APP' > \"$dir/screen.txt\" 2> \"$dir/err\"; echo $?",
-                                   "sh", drives.dir.Path()};
+  const std::string shell =
+      "dir=$1; shift; cd \"$dir/c\" && VLINSTAL_DRIVES=\"C=$dir/c;D=$dir/d\" \"$@\" --dir 'C:\\APP' "
+      "> \"$dir/screen.txt\" 2> \"$dir/err\"; echo $?";
+  std::vector<std::string> line = {"sh", "-c", shell, "sh", drives.dir.Path()};
   if (!c.injected.empty()) {
     if (std::string why = WhyNoStrace(); !why.empty()) GTEST_SKIP() << why;
     line.insert(line.end(), {"strace", "-f", "-qq", "-o", "/dev/null"});
