@@ -106,14 +106,12 @@ UniqueFd SameOpenFile(int fd) { return UniqueFd(fd < 0 ? -1 : fcntl(fd, F_DUPFD_
 
 }  // namespace
 
-// In kernel mode the name lies on the drive folder's file system, since the
-// confined lookup crosses no mount point; the walk's folder is asked.
-int HostFolders::FileSystemAt(Resolved& where, int own, bool nameItself) {
-  dev_t device = rootDevices[static_cast<std::size_t>(where.hostDrive)];
+dev_t HostFolders::DeviceOfFolder(int folder, dev_t otherwise) {
   struct stat info {};
-  if (!where.beneath && where.folder.Valid() && fstat(where.folder.Get(), &info) == 0) device = info.st_dev;
-  const int known = fileSystems.Find(device);
-  if (known >= 0 && fileSystems.HasDescriptor(known)) return known;
+  return fstat(folder, &info) == 0 ? info.st_dev : otherwise;
+}
+
+int HostFolders::KeepFileSystem(dev_t device, Resolved& where, int own, bool nameItself) {
   UniqueFd fd = SameOpenFile(own);
   if (!fd.Valid() && nameItself) fd = UniqueFd(OpenName(where, O_RDONLY | O_NONBLOCK));
   if (!fd.Valid()) {
@@ -125,11 +123,10 @@ int HostFolders::FileSystemAt(Resolved& where, int own, bool nameItself) {
 }
 
 int HostFolders::FileSystemOfFile(dev_t device, int fd) {
-  const int known = fileSystems.Find(device);
-  if (known >= 0 && fileSystems.HasDescriptor(known)) return known;
-  UniqueFd kept = SameOpenFile(fd);
-  const Reason failure = kept.Valid() ? 0 : errno;
-  return fileSystems.Keep(device, std::move(kept), failure);
+  if (const int kept = fileSystems.Kept(device); kept >= 0) return kept;
+  UniqueFd own = SameOpenFile(fd);
+  const Reason failure = own.Valid() ? 0 : errno;
+  return fileSystems.Keep(device, std::move(own), failure);
 }
 
 void HostFolders::Track(int fd, int fileSystem) {

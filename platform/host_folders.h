@@ -125,11 +125,21 @@ struct HostFolders {
   // holding the last name. Kept from now on: before the run's first change
   // there, a descriptor on it is kept for its flush: own (a file the run has
   // just opened there), else the name itself when nameItself (a file or
-  // folder that is there), else the folder holding it.
-  int FileSystemAt(Resolved& where, int own, bool nameItself);
+  // folder that is there), else the folder holding it. In kernel mode the
+  // name lies on the drive folder's file system, since the confined lookup
+  // crosses no mount point; the walk's folder is asked.
+  int FileSystemAt(Resolved& where, int own, bool nameItself) {
+    const dev_t root = rootDevices[static_cast<std::size_t>(where.hostDrive)];
+    const dev_t device = where.beneath || !where.folder.Valid() ? root : DeviceOfFolder(where.folder.Get(), root);
+    const int kept = fileSystems.Kept(device);
+    return kept >= 0 ? kept : KeepFileSystem(device, where, own, nameItself);
+  }
   // The file system of a file opened for writing, from its device; kept
   // from now on, as above.
   int FileSystemOfFile(dev_t device, int fd);
+  int KeepFileSystem(dev_t device, Resolved& where, int own, bool nameItself);
+  // The device of the folder a walk reached; otherwise when it cannot be had.
+  static dev_t DeviceOfFolder(int folder, dev_t otherwise);
   void Track(int fd, int fileSystem);
   // The file system an open descriptor lies on; -1 for one open for reading.
   int FileSystemOf(int fd) const { return files[static_cast<std::size_t>(fd)].fileSystem; }

@@ -6,24 +6,16 @@
 
 namespace platform {
 
-int WrittenFileSystems::Find(dev_t device) const {
-  for (std::size_t i = 0; i < entries_.size(); ++i)
-    if (entries_[i].device == device) return static_cast<int>(i);
-  return -1;
-}
-
 int WrittenFileSystems::Keep(dev_t device, UniqueFd fd, Reason failure) {
-  int fileSystem = Find(device);
-  if (fileSystem < 0) {
-    fileSystem = static_cast<int>(entries_.size());
-    entries_.push_back(Entry{device, UniqueFd(), failure != 0 ? failure : EBADF, false});
-  }
-  Entry& entry = entries_[static_cast<std::size_t>(fileSystem)];
+  std::size_t index = 0;
+  while (index < entries_.size() && entries_[index].device != device) ++index;
+  if (index == entries_.size()) entries_.push_back(Entry{device, UniqueFd(), failure != 0 ? failure : EBADF, false});
+  Entry& entry = entries_[index];
   if (!entry.fd.Valid()) {
     entry.fd = std::move(fd);
     if (entry.fd.Valid()) entry.failure = 0;
   }
-  return fileSystem;
+  return static_cast<int>(index);
 }
 
 Reason WrittenFileSystems::Flush() {

@@ -23,14 +23,18 @@ namespace platform {
 
 class WrittenFileSystems {
  public:
-  // The number of a device's file system, or -1 while it is not kept.
-  int Find(dev_t device) const;
+  // The number of a device's file system once it is kept with a
+  // descriptor; -1 before (on the way of every file made: no call).
+  int Kept(dev_t device) const {
+    for (std::size_t i = 0; i < entries_.size(); ++i)
+      if (entries_[i].device == device && entries_[i].fd.Valid()) return static_cast<int>(i);
+    return -1;
+  }
   // Keeps a device's file system from now on, to be flushed through fd
   // (taken). Without one (fd invalid, failure the host's reason why none
   // could be had) its flush fails with that reason, unless a later Keep
   // of the same device brings one.
   int Keep(dev_t device, UniqueFd fd, Reason failure);
-  bool HasDescriptor(int fileSystem) const { return entries_[static_cast<std::size_t>(fileSystem)].fd.Valid(); }
   // The descriptor flushed through; -1 while there is none.
   int Descriptor(int fileSystem) const { return entries_[static_cast<std::size_t>(fileSystem)].fd.Get(); }
 
