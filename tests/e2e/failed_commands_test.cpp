@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -173,6 +174,10 @@ TEST_P(FailedCommands, AreToldOnStandardErrorAndTheRunCompletes) {
   std::vector<std::string> line = {"sh", "-c", shell, "sh", drives.dir.Path()};
   if (!c.injected.empty()) {
     if (std::string why = WhyNoStrace(); !why.empty()) GTEST_SKIP() << why;
+    // The sanitizers' leak check cannot run under strace (in their build).
+    const char* sanitizer = std::getenv("ASAN_OPTIONS");
+    line.push_back("env");
+    line.push_back("ASAN_OPTIONS=" + (sanitizer != nullptr ? std::string(sanitizer) + ":" : "") + "detect_leaks=0");
     line.insert(line.end(), {"strace", "-f", "-qq", "-o", "/dev/null"});
     line.insert(line.end(), c.injected.begin(), c.injected.end());
     line.emplace_back("--");
