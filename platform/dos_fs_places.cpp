@@ -51,6 +51,7 @@ DosHandle DosFs::Impl::Opened(int drive, int file, bool readable, bool writable)
   entry.file = file;
   entry.reader = false;  // and its identity unasked
   entry.appendedFrom = -1;
+  entry.cutOff.clear();
   DosHandle handle;
   handle.slot = static_cast<int>(slot);
   handle.file = file;

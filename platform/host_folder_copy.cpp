@@ -71,13 +71,13 @@ Reason HostFolderDrive::CopyIn(int file, Drive& from, int fromFile, std::uint64_
                                bool& failedReading) {
   copied = 0;
   failedReading = false;
-  const int drive = host_->DriveOf(file);
-  host_->changed.set(static_cast<std::size_t>(drive));
+  const int fileSystem = host_->FileSystemOf(file);
+  host_->fileSystems.Changed(fileSystem);
   CopyPlan plan = PlanCopy(from, fromFile, file, count);
   const off_t start = plan.target;
   const auto wroteBack = [&](std::size_t bytes) {
     if (!plan.writeBehind) {
-      host_->Wrote(drive, bytes);
+      host_->Wrote(fileSystem, bytes);
       return;
     }
     sync_file_range(file, plan.target, static_cast<off_t>(bytes), SYNC_FILE_RANGE_WRITE);

@@ -76,6 +76,8 @@ struct PaneOptions {
   // Standard output through a pipe into this shell command ("$T" is the
   // test's folder); empty: standard output is the terminal.
   std::string pipedInto{};
+  // Standard error on the terminal too, not into the file "stderr".
+  bool errorsOnTerminal = false;
 };
 
 class InstallerPane {
@@ -169,6 +171,7 @@ class InstallerPane {
     const std::string colours = options_.trueColor ? "COLORTERM=truecolor" : "-u COLORTERM";
     const std::string program = "env -u VLINSTAL_DRIVES " + colours + " " + options_.environment + " sh -c 'echo $$ > \"$1/pid\"; shift; exec \"$@\"' sh " +
                                 t + " " + Quoted(Binary()) + " " + options_.arguments;
+    const std::string errors = options_.errorsOnTerminal ? "" : " 2> \"$T/stderr\"";
     std::ostringstream s;
     s << "T=" << t << "\n"
       << "cd \"$T/c\" || exit 1\n"
@@ -185,12 +188,12 @@ class InstallerPane {
         << "fg > /dev/null\n";
     } else if (!options_.pipedInto.empty()) {
       // The program's exit code, not the pipe's.
-      s << "{ " << program << " 2> \"$T/stderr\"; echo $? > \"$T/piped.rc\"; } | " << options_.pipedInto << "\n"
+      s << "{ " << program << errors << "; echo $? > \"$T/piped.rc\"; } | " << options_.pipedInto << "\n"
         << "(exit $(cat \"$T/piped.rc\"))\n";
     } else {
       // The shell's own "Terminated" goes with the program's standard error
       // into a file, so that the prompt follows the picture at once.
-      s << program << " 2> \"$T/stderr\"\n";
+      s << program << errors << "\n";
     }
     s << "echo $? > \"$T/rc.part\"\n"
       << "stty -g > \"$T/stty.after\"\n"
