@@ -89,9 +89,9 @@ uninstall:
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) fuzz-out
 
-bench: build ; @scripts/ensure-deps time && python3 bench/bench.py --build "$(BUILD)"
+bench: build ; @scripts/ensure-deps time bench && python3 bench/bench.py --build "$(BUILD)"
 # The same harness on small trees, two repetitions, in about a minute: it
 # shows that every contender and shape works; its times are no figures.
-bench-quick: build ; @scripts/ensure-deps time && python3 bench/bench.py --build "$(BUILD)" --quick
+bench-quick: build ; @scripts/ensure-deps time bench && python3 bench/bench.py --build "$(BUILD)" --quick
 # Host calls and instructions per file (strace, valgrind): load-independent.
 bench-counts: build ; @scripts/ensure-deps counts && python3 bench/counts.py --build "$(BUILD)"

@@ -5,7 +5,11 @@
 // listed is found again by its own spelling and by its upper-cased form;
 // every file opens, and reads give its size in bytes or fail as damaged,
 // the same bytes each time and, where the file offers extents, the image's
-// bytes there. Nothing may crash or hang; the walk is bounded, so a volume
+// bytes there. The same image is walked through an image drive as well
+// (drive_walk_check.h): each file by its DOS path, read through the DOS
+// layer, through a recording over the drive, and as a copy takes it (the
+// extents offered at the drive's positions), gives the volume's bytes or the
+// data error. Nothing may crash or hang; the walk is bounded, so a volume
 // whose folders never end would show as a timeout.
 
 #include <sys/mman.h>
@@ -19,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/drive_walk_check.h"
 #include "platform/dos_path.h"
 #include "platform/volume.h"
 #include "platform/volume_open.h"
@@ -30,7 +35,9 @@ struct VolumeWalk {
   int imageFd;
   std::size_t namesLeft = 20000;
   std::uint64_t bytesLeft = std::uint64_t{64} << 20;
-  std::string fault;
+  std::string fault{};
+  DriveWalk* drive = nullptr;       // the same image as a drive, when it opens as one
+  std::vector<std::string> path{};  // the names from the root to the folder walked
 };
 
 inline bool DamagedReason(int error) { return error == EBADMSG || error == EIO; }
@@ -68,7 +75,9 @@ inline std::string CheckExtents(const platform::VolumeFile& file, int imageFd, c
   return "";
 }
 
-inline void CheckFile(VolumeWalk& walk, const platform::VolumeEntry& entry) {
+// reached: the entry's DOS path leads to it (a folder may hold one spelling
+// twice, and a path finds only one of them).
+inline void CheckFile(VolumeWalk& walk, const platform::VolumeEntry& entry, bool reached) {
   std::unique_ptr<platform::VolumeFile> file;
   if (const int error = walk.volume.Open(entry.node, file)) {
     walk.fault = "a listed file does not open: " + std::to_string(error);
@@ -83,6 +92,12 @@ inline void CheckFile(VolumeWalk& walk, const platform::VolumeEntry& entry) {
   std::string first;
   std::string again;
   const std::string verdict = ReadWhole(*file, 4093, first);
+  if (walk.drive != nullptr && reached && (verdict.empty() || verdict == "damaged")) {
+    walk.path.push_back(entry.name);
+    walk.fault = walk.drive->CheckFile(walk.path, verdict.empty() ? &first : nullptr);
+    walk.path.pop_back();
+    if (!walk.fault.empty()) return;
+  }
   if (verdict == "damaged") return;
   if (!verdict.empty()) {
     walk.fault = verdict;
@@ -97,7 +112,7 @@ inline void CheckFile(VolumeWalk& walk, const platform::VolumeEntry& entry) {
   walk.fault = CheckExtents(*file, walk.imageFd, first);
 }
 
-inline void WalkFolder(VolumeWalk& walk, platform::VolumeNode folder, int depth) {
+inline void WalkFolder(VolumeWalk& walk, platform::VolumeNode folder, int depth, bool reached) {
   std::vector<platform::VolumeEntry> entries;
   const int error = walk.volume.List(folder, [&](const platform::VolumeEntry& entry) {
     entries.push_back(entry);
@@ -107,6 +122,9 @@ inline void WalkFolder(VolumeWalk& walk, platform::VolumeNode folder, int depth)
     if (!DamagedReason(error)) walk.fault = "a listing answered " + std::to_string(error);
     return;
   }
+  // A folder that lists is entered by its path.
+  if (walk.drive != nullptr && reached && !walk.path.empty()) walk.fault = walk.drive->CheckFolder(walk.path);
+  if (!walk.fault.empty()) return;
   walk.namesLeft -= std::min(walk.namesLeft, entries.size());
   for (const auto& entry : entries) {
     if (!walk.fault.empty()) return;
@@ -115,15 +133,19 @@ inline void WalkFolder(VolumeWalk& walk, platform::VolumeNode folder, int depth)
       walk.fault = "a listed name is not found by its own spelling";
       return;
     }
+    const bool here = reached && found.node == entry.node;
     if (walk.volume.Find(folder, platform::DosUpper(entry.name), found) != 0 ||
         platform::DosUpper(found.name) != platform::DosUpper(entry.name)) {
       walk.fault = "a listed name is not found upper-cased";
       return;
     }
     if (entry.kind == platform::VolumeKind::kFolder) {
-      if (depth < 24) WalkFolder(walk, entry.node, depth + 1);
+      if (depth >= 24) continue;
+      walk.path.push_back(entry.name);
+      WalkFolder(walk, entry.node, depth + 1, here);
+      walk.path.pop_back();
     } else {
-      CheckFile(walk, entry);
+      CheckFile(walk, entry, here);
     }
   }
 }
@@ -138,9 +160,12 @@ inline std::string CheckVolumeWalk(const std::uint8_t* data, std::size_t size, s
     std::string error;
     if (auto volume = platform::OpenVolume(path, error)) {
       if (kind != nullptr) *kind = volume->Kind();
-      VolumeWalk walk{*volume, fd, 20000, std::uint64_t{64} << 20, {}};
-      WalkFolder(walk, platform::Volume::kRoot, 0);
-      fault = walk.fault;
+      VolumeWalk walk{.volume = *volume, .imageFd = fd};
+      DriveWalk drive(path);
+      walk.drive = drive.Opened() ? &drive : nullptr;
+      if (walk.drive == nullptr) fault = "the image opens as a volume but not as a drive";
+      else WalkFolder(walk, platform::Volume::kRoot, 0, true);
+      if (fault.empty()) fault = walk.fault;
     } else if (error.find(path) == std::string::npos) {
       fault = "a refusal that does not name the image: " + error;
     }

@@ -9,13 +9,29 @@
 namespace {
 
 constexpr std::string_view kDirOption = "--dir";
-constexpr std::string_view kDirEquals = "--dir=";
+constexpr std::string_view kFromOption = "--from";
 
 Arguments Wrong(std::string line) {
   Arguments wrong;
   wrong.asked = Arguments::Asked::kWrong;
   wrong.wrong = std::move(line) + " (vlinstal --help shows the usage)";
   return wrong;
+}
+
+// Whether words[i] is the option, as "NAME VALUE" (the next word is taken)
+// or "NAME=VALUE"; value stays empty when the next word is not there.
+bool IsOption(std::span<const char* const> words, std::size_t& i, std::string_view name,
+              std::optional<std::string>& value) {
+  const std::string_view word = words[i];
+  if (word == name) {
+    if (i + 1 < words.size()) value = words[++i];
+    return true;
+  }
+  if (word.size() > name.size() && word.starts_with(name) && word[name.size()] == '=') {
+    value = std::string(word.substr(name.size() + 1));
+    return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -28,21 +44,23 @@ Arguments ReadArguments(std::span<const char* const> words) {
       arguments.asked = word == "--help" ? Arguments::Asked::kHelp : Arguments::Asked::kVersion;
       return arguments;
     }
-    std::optional<std::string> dir;
-    if (word == kDirOption) {
-      if (i + 1 == words.size()) return Wrong("--dir needs a destination, e.g. --dir C:\\GAMES");
-      dir = words[++i];
-    } else if (word.starts_with(kDirEquals)) {
-      dir = std::string(word.substr(kDirEquals.size()));
+    std::optional<std::string> value;
+    if (IsOption(words, i, kDirOption, value)) {
+      if (!value) return Wrong("--dir needs a destination, e.g. --dir C:\\GAMES");
+      if (arguments.dir) return Wrong("--dir given twice");
+      // Typed into the box, a text it would not take whole would install
+      // somewhere else than told.
+      if (const auto refused = TypedTextRefused(*value))
+        return Wrong("--dir \"" + VisibleBytes(*value) + "\" " + *refused);
+      arguments.dir = std::move(value);
+    } else if (IsOption(words, i, kFromOption, value)) {
+      if (!value || value->empty())
+        return Wrong("--from needs the package's place, e.g. --from A: or --from ~/floppies/disk1.img");
+      if (arguments.from) return Wrong("--from given twice");
+      arguments.from = std::move(value);
     } else {
       return Wrong("unknown argument \"" + VisibleBytes(word) + "\"");
     }
-    if (arguments.dir) return Wrong("--dir given twice");
-    // Typed into the box, a text it would not take whole would install
-    // somewhere else than told.
-    if (const auto refused = TypedTextRefused(*dir))
-      return Wrong("--dir \"" + VisibleBytes(*dir) + "\" " + *refused);
-    arguments.dir = std::move(dir);
   }
   return arguments;
 }

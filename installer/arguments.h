@@ -1,7 +1,8 @@
 #pragma once
 // The program's arguments: --help, --version, --dir TEXT (or --dir=TEXT),
-// and nothing else. A wrong one is a usage error before anything is touched,
-// and so is a TEXT that the input box would not take whole.
+// --from PATH (or --from=PATH), and nothing else. A wrong one is a usage
+// error before anything is touched, and so is a TEXT that the input box
+// would not take whole.
 
 #include <memory>
 #include <optional>
@@ -13,8 +14,9 @@
 struct Arguments {
   enum class Asked { kRun, kHelp, kVersion, kWrong };
   Asked asked = Asked::kRun;
-  std::optional<std::string> dir;  // typed into the input box, then Enter
-  std::string wrong;               // the usage error's line, without the program's name
+  std::optional<std::string> dir;   // typed into the input box, then Enter
+  std::optional<std::string> from;  // where the run starts (behaviour 29), as given
+  std::string wrong;                // the usage error's line, without the program's name
 };
 
 // The words after the program's name. --help or --version answers at once,

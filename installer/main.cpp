@@ -16,24 +16,35 @@
 namespace {
 
 constexpr char kUsage[] =
-    "Usage: vlinstal [--dir DESTINATION]\n"
+    "Usage: vlinstal [--from PATH] [--dir DESTINATION]\n"
     "       vlinstal --help | --version\n"
     "\n"
-    "Installs the package in the current directory: reads the script\n"
-    "vlinstal.log and the pack it names, asks for the destination directory,\n"
-    "copies the files there and carries out the script's user commands, on an\n"
-    "80x25 text screen in the terminal.\n"
+    "Installs the package in the current directory (or at PATH): reads the\n"
+    "script vlinstal.log and the pack it names, asks for the destination\n"
+    "directory, copies the files there and carries out the script's user\n"
+    "commands, on an 80x25 text screen in the terminal.\n"
     "\n"
+    "  --from PATH        starts there instead of the current directory: a DOS\n"
+    "                     path of a mapped drive (A:, D:\\INSTALL), or a host\n"
+    "                     folder, disk image, CD image or archive (also\n"
+    "                     --from=PATH); one that no drive maps or holds gets\n"
+    "                     the first free letter from A:\n"
     "  --dir DESTINATION  types DESTINATION and Enter into the input box, as\n"
     "                     the user would (also --dir=DESTINATION); one that\n"
     "                     the box would not take whole (empty, over 40\n"
     "                     characters, a character its filter drops) is a\n"
     "                     usage error\n"
     "\n"
+    "  cd ~/dos/c && vlinstal --from ~/floppies/disk1.img --dir 'C:\\GAME'\n"
+    "                     installs from a floppy image (drive A:) into the\n"
+    "                     emulator's C: (the current directory)\n"
+    "\n"
     "Environment:\n"
-    "  VLINSTAL_DRIVES  the drives, as letter=folder pairs between semicolons,\n"
-    "                   e.g. \"C=/srv/dos/c;D=.\"; unset, C: is the current\n"
-    "                   directory\n"
+    "  VLINSTAL_DRIVES  the drives, as letter=target pairs between semicolons,\n"
+    "                   e.g. \"C=/srv/dos/c;A=disk1.img;D=game.iso\"; a target\n"
+    "                   that is a file is a read-only drive over that image or\n"
+    "                   archive (FAT, ISO 9660, ZIP, 7z, LHA, CAB, tar); unset,\n"
+    "                   C: is the current directory\n"
     "\n"
     "Unattended use: when standard input is not a terminal its bytes are the\n"
     "keys; when standard output is not a terminal the final screen is written\n"
@@ -66,6 +77,7 @@ int RunOnThisProcess(const Arguments& arguments) {
   std::unique_ptr<platform::Machine> machine;
   if (setup) {
     setup->input = WithTypedDir(arguments, std::move(setup->input));
+    setup->from = arguments.from;
     machine = platform::Machine::Start(std::move(*setup), error);
   }
   if (!machine) return StartError(error);

@@ -25,6 +25,7 @@ struct Run {
   // The main sequence's state.
   common::TextFile InstallScript;   // "vlinstal.log", read once, forward
   common::ShortText ScriptLine;     // the script line read last
+  int ScriptLineNumber = 0;         // the line of the script it began on, counted from 1
   common::ShortText DataFileName;   // the pack file's name; empty when the script gives none
   common::ShortText InstallTitle;
   std::int32_t TotalBytes = 0;

@@ -30,6 +30,7 @@ MarkerSearch SearchLine(Run& run, const Test& passes) {
 void ReadScriptLine(Run& run) {
   const int line = CurrentLine(run);
   run.ScriptLine = run.InstallScript.ReadLine();
+  run.ScriptLineNumber = line;
   if (run.Observer != nullptr) run.Observer->LineRead(run, line);
 }
 

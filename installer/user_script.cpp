@@ -19,6 +19,13 @@ void FlushUserChanges(Run& run) {
   StopInstall(run, kCannotWriteMessage);
 }
 
+// A command done, or failed: the screen shows nothing of it, the report at
+// the end tells a failure and why (behaviour 32).
+void Done(Run& run, UserCommand command, bool done, const common::ShortText& name, const common::ShortText& other) {
+  if (!done) run.Report.failedCommands.push_back({run.ScriptLineNumber, command, name, other, run.Pc.Fs().LastRefusal()});
+  if (run.Observer != nullptr) run.Observer->UserLine(run, command, done);
+}
+
 }  // namespace
 
 void MoveCommand(Run& run, const common::ShortText& line) {
@@ -26,7 +33,7 @@ void MoveCommand(Run& run, const common::ShortText& line) {
   run.AuxFile.Assign(move.oldName);
   run.AuxFile.Rename(move.newName);
   const bool done = run.PendingIo.Read() == 0;  // a failed move is passed over
-  if (run.Observer != nullptr) run.Observer->UserLine(run, UserCommand::kMove, done);
+  Done(run, UserCommand::kMove, done, move.oldName, move.newName);
 }
 
 // Appends to an existing file only. Whatever fails, nothing stays pending,
@@ -38,7 +45,7 @@ void AddIniCommand(Run& run, const common::ShortText& line) {
   run.AuxFile.WriteLine(add.line);
   run.AuxFile.Close();
   const bool done = run.PendingIo.Read() == 0;
-  if (run.Observer != nullptr) run.Observer->UserLine(run, UserCommand::kAddIni, done);
+  Done(run, UserCommand::kAddIni, done, add.fileName, add.line);
 }
 
 void RunUserScript(Run& run) {

@@ -31,11 +31,12 @@ bool ConfinedLookupOffered(int folderFd) {
 }
 
 int OpenBeneath(int folderFd, const char* path, int flags, unsigned mode) {
-  return OpenAt2(folderFd, path, flags, mode, RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS);
+  return OpenAt2(folderFd, path, flags, mode, RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS | RESOLVE_NO_XDEV);
 }
 
 int OpenBeneathNoLinks(int folderFd, const char* path, int flags) {
-  return OpenAt2(folderFd, path, flags, 0, RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS | RESOLVE_NO_SYMLINKS);
+  return OpenAt2(folderFd, path, flags, 0,
+                 RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS | RESOLVE_NO_SYMLINKS | RESOLVE_NO_XDEV);
 }
 
 }  // namespace platform

@@ -2,7 +2,8 @@
 // The kernel's confined lookup: a whole relative path opened below a folder
 // descriptor in one call, the kernel refusing every step that would leave
 // it ("..", absolute links, links that climb out, the magic links of /proc)
-// and following only the relative links that stay below it.
+// or its file system (a mount point on the way), and following only the
+// relative links that stay below it.
 
 namespace platform {
 
@@ -10,8 +11,8 @@ namespace platform {
 // seccomp filter refuse it), asked of a folder descriptor.
 bool ConfinedLookupOffered(int folderFd);
 
-// openat(2) with the path confined below folderFd; -1 with errno on failure
-// (EXDEV or ELOOP when a step would lead out).
+// openat(2) with the path confined below folderFd and to its mount; -1 with
+// errno on failure (EXDEV or ELOOP when a step would lead out).
 int OpenBeneath(int folderFd, const char* path, int flags, unsigned mode = 0);
 
 // The same, with symbolic links refused on the way (ELOOP).

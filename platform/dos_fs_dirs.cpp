@@ -112,6 +112,7 @@ DosError DosFs::Rename(std::string_view oldName, std::string_view newName) {
     impl_->written.set(static_cast<std::size_t>(from.drive));
     const Reason reason = impl_->DriveAt(from.drive).Rename(0, 1);
     if (reason == kLookAgain) continue;
+    if (reason == kUnderBothNames) return impl_->Refuse(Refusal::kUnderBothNames, dos::kAccessDenied);
     if (reason != 0) return impl_->RefuseFor(reason, dos::kAccessDenied);
     return dos::kOk;
   }

@@ -5,6 +5,7 @@
 #include <array>
 #include <cerrno>
 #include <chrono>
+#include <string>
 #include <thread>
 
 #include "platform/dos_fs_impl.h"
@@ -88,8 +89,8 @@ DosError CreateOver(DosFs::Impl& impl, Drive& drive, const Place& place, int& fi
 }
 
 // Cuts the file at the first byte 26 among its last 128 bytes; length: its
-// length afterwards.
-DosError CutAtEndMark(DosFs::Impl& impl, Drive& drive, int file, std::uint64_t& length) {
+// length afterwards; cutOff: the bytes cut off.
+DosError CutAtEndMark(DosFs::Impl& impl, Drive& drive, int file, std::uint64_t& length, std::string& cutOff) {
   if (const Reason reason = drive.Length(file, length)) return impl.RefuseFor(reason, dos::kDiskReadError);
   const std::uint64_t start = length > kCutWindow ? length - kCutWindow : 0;
   std::array<std::uint8_t, kCutWindow> tail{};
@@ -102,10 +103,13 @@ DosError CutAtEndMark(DosFs::Impl& impl, Drive& drive, int file, std::uint64_t& 
     if (count == 0) break;
     got += count;
   }
-  const auto* mark = std::find(tail.begin(), tail.begin() + static_cast<std::ptrdiff_t>(got), kEndOfText);
-  if (mark == tail.begin() + static_cast<std::ptrdiff_t>(got)) return dos::kOk;
-  const std::uint64_t cut = start + static_cast<std::uint64_t>(mark - tail.begin());
+  const std::uint8_t* const read = tail.data();
+  const std::uint8_t* const end = read + got;
+  const std::uint8_t* const mark = std::find(read, end, kEndOfText);
+  if (mark == end) return dos::kOk;
+  const std::uint64_t cut = start + static_cast<std::uint64_t>(mark - read);
   if (const Reason reason = drive.Truncate(file, cut)) return impl.RefuseFor(reason, dos::kAccessDenied);
+  cutOff.assign(mark, end);
   length = cut;
   return dos::kOk;
 }
@@ -192,7 +196,8 @@ DosError DosFs::OpenAppend(std::string_view name, DosHandle& out) {
   // appending to one file at once each add their whole lines.
   DosError error = LockWhole(*impl_, drive, opened.file, *this);
   std::uint64_t length = 0;
-  if (error == dos::kOk) error = CutAtEndMark(*impl_, drive, opened.file, length);
+  std::string cutOff;
+  if (error == dos::kOk) error = CutAtEndMark(*impl_, drive, opened.file, length, cutOff);
   if (error == dos::kOk) {
     if (const Reason reason = drive.Seek(opened.file, length)) error = impl_->RefuseFor(reason, dos::kAccessDenied);
   }
@@ -204,6 +209,7 @@ DosError DosFs::OpenAppend(std::string_view name, DosHandle& out) {
   Impl::OpenFile& entry = *impl_->Entry(out);
   entry.appendedFrom = static_cast<std::int64_t>(length);
   entry.id = opened.facts.id;
+  entry.cutOff = std::move(cutOff);
   return dos::kOk;
 }
 

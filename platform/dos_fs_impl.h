@@ -30,7 +30,10 @@ struct DosFs::Impl {
     int file = -1;  // the drive's own number
     FileId id;      // of a file opened for reading or appending
     bool reader = false;  // opened for reading only (the script, the pack)
-    std::int64_t appendedFrom = -1;  // opened for appending: the length it had, for cutting back a failed write
+    // Opened for appending: where the append began (the length after the
+    // cut at the end mark), and the bytes that cut took off.
+    std::int64_t appendedFrom = -1;
+    std::string cutOff;
     std::unique_ptr<ReadAhead> ahead;  // a reader's bytes read ahead, where its drive wants that
   };
   std::vector<OpenFile> open;

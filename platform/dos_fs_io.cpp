@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <utility>
+#include <string>
 
 #include "platform/dos_fs_impl.h"
 #include "platform/host_errors.h"
@@ -11,6 +12,19 @@ namespace {
 
 // What a copy to or from a device moves at a time.
 constexpr std::size_t kDeviceBuffer = std::size_t{64} << 10;
+
+// Puts a file whose append failed back as it was before the append: the
+// bytes cut at its end mark written back where the append began (over
+// what of it reached the disk, so they need no new room there), and the
+// rest cut off. kNone, or what the file was left holding.
+Refusal PutBack(Drive& drive, int file, std::uint64_t from, const std::string& cutOff) {
+  if (drive.Seek(file, from) != 0) return Refusal::kPartWritten;
+  std::size_t written = 0;
+  if (!cutOff.empty() &&
+      drive.Write(file, reinterpret_cast<const std::uint8_t*>(cutOff.data()), cutOff.size(), written) != 0)
+    return drive.Truncate(file, from) == 0 ? Refusal::kEndMarkLost : Refusal::kPartWritten;
+  return drive.Truncate(file, from + cutOff.size()) == 0 ? Refusal::kNone : Refusal::kPartWritten;
+}
 
 }  // namespace
 
@@ -55,13 +69,13 @@ DosError DosFs::Write(DosHandle& file, const std::uint8_t* bytes, std::size_t co
   const Reason reason = drive.Write(file.file, bytes, count, written);
   if (reason == 0) return dos::kOk;
   const DosError error = impl_->RefuseFor(reason, dos::kDiskWriteError);
-  // An append goes in whole or not at all: a failed write cuts the file back
-  // to the length it had when it was opened for appending.
+  // An append goes in whole or not at all: a failed write puts the file
+  // back as it was before it was opened for appending (behaviour 18).
   const Impl::OpenFile* entry = impl_->Entry(file);
   if (entry != nullptr && entry->appendedFrom >= 0) {
-    const auto length = static_cast<std::uint64_t>(entry->appendedFrom);
     impl_->DropReadAheadsOf(entry->id);
-    if (drive.Truncate(file.file, length) == 0) drive.Seek(file.file, length);
+    const Refusal left = PutBack(drive, file.file, static_cast<std::uint64_t>(entry->appendedFrom), entry->cutOff);
+    if (left != Refusal::kNone) impl_->lastRefusal = left;
   }
   return error;
 }

@@ -53,6 +53,7 @@ DosHandle DosFs::Impl::Opened(int drive, int file, bool readable, bool writable)
   entry.reader = false;  // and its identity unasked
   entry.appendedFrom = -1;
   entry.ahead.reset();
+  entry.cutOff.clear();
   DosHandle handle;
   handle.slot = static_cast<int>(slot);
   handle.file = file;

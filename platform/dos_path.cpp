@@ -1,5 +1,6 @@
 #include "platform/dos_path.h"
 
+#include <algorithm>
 #include <array>
 
 #include "platform/cp437.h"
@@ -43,6 +44,12 @@ bool RefusedInName(std::uint8_t byte) {
 }
 
 bool RefusedInPath(std::uint8_t byte) { return byte == ':' || RefusedInName(byte); }
+
+bool PathCanName(std::string_view name) {
+  return !NamesNothing(name) && std::none_of(name.begin(), name.end(), [](char c) {
+    return RefusedInPath(static_cast<std::uint8_t>(c)) || IsDosSeparator(c);
+  });
+}
 
 const DosPathPieces::ByteClasses& DosPathPieces::Classes() {
   static const ByteClasses kClasses = [] {

@@ -51,6 +51,10 @@ constexpr bool NamesNothing(std::string_view piece) {
   return piece.size() <= 2 && piece.find_first_not_of('.') == std::string_view::npos;
 }
 
+// Whether a DOS path can reach a name of a folder: it names something and
+// holds no byte refused in a path and no separator.
+bool PathCanName(std::string_view name);
+
 // The pieces of a path text between its separators, in order and as
 // written: a\b\ gives "a", "b" and "", the empty text one empty piece.
 // Every path is taken apart by it, so it stays inline.

@@ -34,6 +34,9 @@ using Reason = int;
 // The drive's view of the name was out of date (it has looked again): the
 // DOS layer goes round the operation once more, from its lookup.
 inline constexpr Reason kLookAgain = -1;
+// A rename failed half-way, and undoing it failed too: the file is under
+// both names.
+inline constexpr Reason kUnderBothNames = -2;
 
 // Who a file is, comparable across drives: two names of one file have the
 // same identity (on the host: its device and inode).
@@ -116,7 +119,8 @@ class Drive {
   virtual Reason CreateExclusive(int spot, int& file) = 0;
   virtual Reason MakeFolder(int spot) = 0;
   virtual Reason Remove(int spot) = 0;
-  // Moves the name of one spot to the other's place, never replacing.
+  // Moves the name of one spot to the other's place, never replacing;
+  // a failure changes nothing, or is kUnderBothNames.
   virtual Reason Rename(int from, int to) = 0;
 
   // Open files. Read and Write move the file's position; Write writes all

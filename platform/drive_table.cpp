@@ -3,8 +3,6 @@
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <climits>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -15,57 +13,67 @@
 namespace platform {
 namespace {
 
-// The folder with symbolic links resolved, or nothing with the host's reason.
-std::optional<std::string> RealFolder(const std::string& path, std::string& reason) {
-  auto real = RealPath(path);
-  if (!real) {
-    reason = std::strerror(errno);
-    return std::nullopt;
-  }
-  struct stat info {};
-  if (stat(real->c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
-    reason = "not a directory";
-    return std::nullopt;
-  }
-  return real;
-}
-
-// One "X=folder" entry into the table.
+// One "X=target" entry into the table.
 bool AddEntry(DriveTable& table, std::string_view entry, const std::string& hostCwd, std::string& error) {
   const bool letter = entry.size() >= 2 && IsDriveLetter(entry[0]);
   if (!letter || entry[1] != '=' || entry.size() == 2) {
-    error = "drive table entry " + Quoted(entry) + " is not of the form LETTER=FOLDER";
+    error = "drive table entry " + Quoted(entry) + " is not of the form LETTER=FOLDER or LETTER=IMAGE";
     return false;
   }
-  const auto drive = static_cast<std::size_t>(DriveOfLetter(entry[0]));
-  if (!table.folders[drive].empty()) {
-    error = "drive table entry " + Quoted(entry) + " names drive " + LetterOfDrive(static_cast<int>(drive)) + ": a second time";
+  const int drive = DriveOfLetter(entry[0]);
+  if (table.Mapped(drive)) {
+    error = "drive table entry " + Quoted(entry) + " names drive " + LetterOfDrive(drive) + ": a second time";
     return false;
   }
-  std::string folder(entry.substr(2));
-  if (folder.front() != '/') folder = hostCwd + "/" + folder;
+  const std::string path(entry.substr(2));
   std::string reason;
-  const auto real = RealFolder(folder, reason);
-  if (!real) {
-    error = "drive table entry " + Quoted(entry) + ": folder " + Quoted(folder) + " cannot be used (" + reason + ")";
+  auto target = DriveTable::Resolve(path, hostCwd, reason);
+  if (!target) {
+    error = "drive table entry " + Quoted(entry) + ": " + Quoted(path) + " cannot be used (" + reason + ")";
     return false;
   }
-  table.folders[drive] = *real;
+  table.Map(drive, std::move(*target));
   return true;
 }
 
 }  // namespace
 
+std::optional<DriveTable::Target> DriveTable::Resolve(const std::string& path, const std::string& hostCwd,
+                                                      std::string& reason) {
+  auto real = RealPath(!path.empty() && path.front() == '/' ? path : hostCwd + "/" + path);
+  if (!real) {
+    reason = std::strerror(errno);
+    return std::nullopt;
+  }
+  struct stat info {};
+  if (stat(real->c_str(), &info) != 0 || !(S_ISDIR(info.st_mode) || S_ISREG(info.st_mode))) {
+    reason = "neither a folder nor an image";
+    return std::nullopt;
+  }
+  return Target{std::move(*real), S_ISREG(info.st_mode)};
+}
+
+void DriveTable::Map(int drive, Target target) {
+  (target.image ? images : folders)[static_cast<std::size_t>(drive)] = std::move(target.path);
+}
+
+int DriveTable::FirstFree() const {
+  for (int drive = 0; drive < kDriveCount; ++drive)
+    if (!Mapped(drive)) return drive;
+  return -1;
+}
+
 std::optional<DriveTable> DriveTable::Parse(const char* setting, const std::string& hostCwd, std::string& error) {
   DriveTable table;
   if (setting == nullptr) {
     std::string reason;
-    const auto real = RealFolder(hostCwd, reason);
-    if (!real) {
-      error = "the current directory " + Quoted(hostCwd) + " cannot be used as drive C: (" + reason + ")";
+    auto target = Resolve(hostCwd, hostCwd, reason);
+    if (!target || target->image) {
+      error = "the current directory " + Quoted(hostCwd) + " cannot be used as drive C: (" +
+              (target ? "not a directory" : reason) + ")";
       return std::nullopt;
     }
-    table.folders[kDriveC] = *real;
+    table.Map(kDriveC, std::move(*target));
     return table;
   }
   const std::string_view text(setting);
@@ -83,7 +91,7 @@ std::optional<DriveTable> DriveTable::Parse(const char* setting, const std::stri
     start = end + 1;
   }
   bool any = false;
-  for (const auto& folder : table.folders) any = any || !folder.empty();
+  for (int drive = 0; drive < kDriveCount; ++drive) any = any || table.Mapped(drive);
   if (!any) {
     error = "drive table " + Quoted(text) + " maps no drive";
     return std::nullopt;
@@ -107,6 +115,12 @@ int DriveTable::DriveHolding(std::string_view hostPath, std::string& rest) const
   rest = std::string(hostPath.substr(bestLength));
   while (!rest.empty() && rest.front() == '/') rest.erase(0, 1);
   return best;
+}
+
+int DriveTable::DriveOfImage(std::string_view hostPath) const {
+  for (int drive = 0; drive < kDriveCount; ++drive)
+    if (IsImage(drive) && images[static_cast<std::size_t>(drive)] == hostPath) return drive;
+  return -1;
 }
 
 }  // namespace platform

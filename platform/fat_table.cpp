@@ -8,24 +8,39 @@
 
 namespace platform {
 
+int FatTable::BlockAt(std::uint64_t start, const Block*& out) {
+  // A chain's entries lie mostly in the block of the entry before.
+  if (last_ < blocks_.size() && blocks_[last_].offset == start) {
+    out = &blocks_[last_];
+    return 0;
+  }
+  auto block = std::find_if(blocks_.begin(), blocks_.end(), [&](const Block& b) { return b.offset == start; });
+  if (block == blocks_.end()) {
+    if (blocks_.size() < kBlocks) {
+      block = blocks_.emplace(blocks_.end());
+    } else {
+      block = blocks_.begin() + static_cast<std::ptrdiff_t>(nextVictim_);
+      nextVictim_ = (nextVictim_ + 1) % kBlocks;
+    }
+    const std::uint64_t length = std::min<std::uint64_t>(kBlockBytes, layout_.fatLength - start);
+    block->offset = ~std::uint64_t{0};
+    if (const int error = window_.ReadAt(layout_.fatOffset + start, block->bytes.data(), length)) return error;
+    block->offset = start;
+  }
+  last_ = static_cast<std::size_t>(block - blocks_.begin());
+  out = &*block;
+  return 0;
+}
+
 int FatTable::FatBytes(std::uint64_t offset, std::uint8_t* out, std::size_t count) {
-  for (std::size_t i = 0; i < count; ++i) {
+  for (std::size_t i = 0; i < count;) {
     const std::uint64_t at = offset + i;
     const std::uint64_t start = at / kBlockBytes * kBlockBytes;
-    auto block = std::find_if(blocks_.begin(), blocks_.end(), [&](const Block& b) { return b.offset == start; });
-    if (block == blocks_.end()) {
-      if (blocks_.size() < kBlocks) {
-        block = blocks_.emplace(blocks_.end());
-      } else {
-        block = blocks_.begin() + static_cast<std::ptrdiff_t>(nextVictim_);
-        nextVictim_ = (nextVictim_ + 1) % kBlocks;
-      }
-      const std::uint64_t length = std::min<std::uint64_t>(kBlockBytes, layout_.fatLength - start);
-      block->offset = ~std::uint64_t{0};
-      if (const int error = window_.ReadAt(layout_.fatOffset + start, block->bytes.data(), length)) return error;
-      block->offset = start;
-    }
-    out[i] = block->bytes[at - start];
+    const Block* block = nullptr;
+    if (const int error = BlockAt(start, block)) return error;
+    const auto take = static_cast<std::size_t>(std::min<std::uint64_t>(count - i, start + kBlockBytes - at));
+    std::memcpy(out + i, block->bytes.data() + (at - start), take);
+    i += take;
   }
   return 0;
 }

@@ -43,10 +43,13 @@ class FatTable {
     std::uint64_t offset = ~std::uint64_t{0};
     std::array<std::uint8_t, kBlockBytes> bytes{};
   };
+  // The cached block of the table that starts at start, read when missing.
+  int BlockAt(std::uint64_t start, const Block*& out);
   ImageWindow window_;
   FatLayout layout_;
   std::vector<Block> blocks_;
   std::size_t nextVictim_ = 0;
+  std::size_t last_ = 0;  // the block used last
 };
 
 }  // namespace platform

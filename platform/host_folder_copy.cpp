@@ -51,7 +51,7 @@ bool SamePlaceInAPage(const Drive::Extent& source, std::uint64_t target) {
 // that counts its bytes towards the drive's flush instead.
 class Blocks {
  public:
-  Blocks(HostFolders& host, int fd, std::uint64_t count) : host_(host), fd_(fd), drive_(host.DriveOf(fd)) {
+  Blocks(HostFolders& host, int fd, std::uint64_t count) : host_(host), fd_(fd), fileSystem_(host.FileSystemOf(fd)) {
     if (count < kPagesMatter) return;
     const off_t at = lseek(fd, 0, SEEK_CUR);
     if (at < 0) return;
@@ -69,7 +69,7 @@ class Blocks {
   void Wrote(std::size_t bytes) {
     at_ += bytes;
     if (!hinted_) {
-      host_.Wrote(drive_, bytes);
+      host_.Wrote(fileSystem_, bytes);
     } else if (at_ % kBlock == 0) {
       Hint(at_ - kBlock, kBlock);
     }
@@ -90,7 +90,7 @@ class Blocks {
 
   HostFolders& host_;
   int fd_;
-  int drive_;
+  int fileSystem_;
   std::uint64_t at_ = 0;  // the target's offset, when placed
   bool placed_ = false;
   bool hinted_ = false;
@@ -125,7 +125,7 @@ Reason HostFolderDrive::CopyIn(int file, std::span<const std::uint8_t> first, Dr
                                std::uint64_t count, std::uint64_t& copied, bool& failedReading) {
   copied = 0;
   failedReading = false;
-  host_->changed.set(static_cast<std::size_t>(host_->DriveOf(file)));
+  host_->fileSystems.Changed(host_->FileSystemOf(file));
   Blocks blocks(*host_, file, count);
 
   // The bytes given read already go through the buffer; the kernel's copy

@@ -41,18 +41,17 @@ Drive::Kind KindOfEntry(int folder, const dirent& entry) {
 }
 
 // A rename that never replaces what is there, also where the host's own
-// no-replace rename is not offered.
-int RenameNoReplace(int oldFolder, const char* oldName, int newFolder, const char* newName) {
+// no-replace rename is not offered: there a second name is made, then the
+// first removed. When the first cannot be removed, the second is removed
+// again, so that the rename fails having changed nothing; kUnderBothNames
+// when that fails too.
+Reason RenameNoReplace(int oldFolder, const char* oldName, int newFolder, const char* newName) {
   if (renameat2(oldFolder, oldName, newFolder, newName, RENAME_NOREPLACE) == 0) return 0;
-  if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return -1;
-  if (linkat(oldFolder, oldName, newFolder, newName, 0) != 0) return -1;
-  if (unlinkat(oldFolder, oldName, 0) != 0) {
-    const int reason = errno;
-    unlinkat(newFolder, newName, 0);
-    errno = reason;
-    return -1;
-  }
-  return 0;
+  if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return errno;
+  if (linkat(oldFolder, oldName, newFolder, newName, 0) != 0) return errno;
+  if (unlinkat(oldFolder, oldName, 0) == 0) return 0;
+  const Reason reason = errno;
+  return unlinkat(newFolder, newName, 0) == 0 ? reason : kUnderBothNames;
 }
 
 }  // namespace
@@ -62,7 +61,7 @@ std::optional<DriveSet> HostFolderDrives(const DriveTable& table, std::string& e
   if (!host) return std::nullopt;
   DriveSet drives;
   for (int drive = 0; drive < kDriveCount; ++drive)
-    if (table.Mapped(drive)) drives[static_cast<std::size_t>(drive)] = std::make_shared<HostFolderDrive>(host, drive);
+    if (table.IsFolder(drive)) drives[static_cast<std::size_t>(drive)] = std::make_shared<HostFolderDrive>(host, drive);
   return drives;
 }
 
@@ -134,9 +133,8 @@ Reason HostFolderDrive::Open(int spot, Access access, int& file, Facts& facts) {
   const int flags = access == Access::kRead ? O_RDONLY : access == Access::kWrite ? O_WRONLY | O_CREAT : O_RDWR;
   const int fd = HostFolders::OpenName(place.where, flags | O_NONBLOCK, 0666);
   if (fd < 0) return Failed(place, errno);
-  host_->Track(fd, place.where.hostDrive);
+  host_->Track(fd, -1);
   file = fd;
-  if (access == Access::kWrite) host_->changed.set(static_cast<std::size_t>(place.where.hostDrive));
   struct stat info {};
   if (fstat(fd, &info) != 0) {
     facts.kind = Kind::kOther;
@@ -146,7 +144,13 @@ Reason HostFolderDrive::Open(int spot, Access access, int& file, Facts& facts) {
   facts.links = info.st_nlink;
   facts.id = FileId{info.st_dev, info.st_ino};
   facts.size = static_cast<std::uint64_t>(info.st_size);
-  if (facts.kind == Kind::kFile) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  if (facts.kind != Kind::kFile) return 0;
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  if (access != Access::kRead) {
+    const int fileSystem = host_->FileSystemOfFile(info.st_dev, fd);
+    host_->files[static_cast<std::size_t>(fd)].fileSystem = fileSystem;
+    if (access == Access::kWrite) host_->fileSystems.Changed(fileSystem);  // made, if it went away meanwhile
+  }
   return 0;
 }
 
@@ -158,8 +162,7 @@ Reason HostFolderDrive::CreateExclusive(int spot, int& file) {
   Resolved& where = place.where;
   const int fd = HostFolders::OpenName(where, O_WRONLY | O_CREAT | O_EXCL, 0666);
   if (fd < 0) return Failed(place, errno);
-  host_->Made(where, NameCache::Kind::kFile);
-  host_->Track(fd, where.hostDrive);
+  host_->Track(fd, host_->Made(where, NameCache::Kind::kFile, fd));
   file = fd;
   return 0;
 }
@@ -180,6 +183,7 @@ Reason HostFolderDrive::Remove(int spot) {
   const int folder = host_->FolderOf(where);
   if (folder < 0 || unlinkat(folder, where.Leaf(), 0) != 0) return Failed(place, errno);
   if (NameCache::Folder* table = host_->TableOf(where)) host_->names.Removed(*table, where.Leaf());
+  host_->fileSystems.Changed(host_->FileSystemAt(where, -1, false));
   return 0;
 }
 
@@ -189,15 +193,16 @@ Reason HostFolderDrive::Rename(int fromSpot, int toSpot) {
   Resolved& to = spots_[static_cast<std::size_t>(toSpot)].where;
   const int fromFolder = host_->FolderOf(from);
   const int toFolder = fromFolder < 0 ? -1 : host_->FolderOf(to);
-  if (toFolder < 0 || RenameNoReplace(fromFolder, from.Leaf(), toFolder, to.Leaf()) != 0) {
-    const int reason = errno;
+  const Reason reason = toFolder < 0 ? errno : RenameNoReplace(fromFolder, from.Leaf(), toFolder, to.Leaf());
+  if (reason != 0 && reason != kUnderBothNames) {
     if (host_->TryAgain(reason, from, *place.round)) {
       host_->ForgetTablesOf(to);
       return kLookAgain;
     }
     return reason;
   }
-  if (NameCache::Folder* table = host_->TableOf(from)) host_->names.Removed(*table, from.Leaf());
+  if (NameCache::Folder* table = host_->TableOf(from); table != nullptr && reason == 0)
+    host_->names.Removed(*table, from.Leaf());
   if (NameCache::Folder* table = host_->TableOf(to))
     host_->names.Added(*table, to.leafKey, to.Leaf(), from.kind);
   // What the tables knew below a folder moved is under another path now.
@@ -205,9 +210,10 @@ Reason HostFolderDrive::Rename(int fromSpot, int toSpot) {
     host_->names.Forget(from.path);
     host_->names.Forget(to.path);
   }
-  host_->changed.set(static_cast<std::size_t>(from.hostDrive));
-  host_->changed.set(static_cast<std::size_t>(to.hostDrive));
-  return 0;
+  // One file system: the host renames across none.
+  const bool openable = from.kind == NameCache::Kind::kFile || from.kind == NameCache::Kind::kFolder;
+  host_->fileSystems.Changed(host_->FileSystemAt(to, -1, openable));
+  return reason;
 }
 
 }  // namespace platform

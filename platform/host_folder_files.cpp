@@ -31,10 +31,10 @@ Reason HostFolderDrive::ReadAt(int file, std::uint64_t offset, std::uint8_t* buf
 }
 
 Reason HostFolderDrive::Write(int file, const std::uint8_t* bytes, std::size_t count, std::size_t& written) {
-  const int drive = host_->DriveOf(file);
-  host_->changed.set(static_cast<std::size_t>(drive));
+  const int fileSystem = host_->FileSystemOf(file);
+  host_->fileSystems.Changed(fileSystem);
   const Reason reason = WriteAllTo(file, {bytes, count}, {}, written);
-  host_->Wrote(drive, written);
+  host_->Wrote(fileSystem, written);
   return reason;
 }
 
@@ -46,7 +46,7 @@ Reason HostFolderDrive::Length(int file, std::uint64_t& length) {
 }
 
 Reason HostFolderDrive::Truncate(int file, std::uint64_t length) {
-  host_->changed.set(static_cast<std::size_t>(host_->DriveOf(file)));
+  host_->fileSystems.Changed(host_->FileSystemOf(file));
   return ftruncate(file, static_cast<off_t>(length)) == 0 ? 0 : errno;
 }
 
@@ -57,7 +57,10 @@ Reason HostFolderDrive::Seek(int file, std::uint64_t offset) {
 // A file system that keeps no locks is appended to unlocked.
 Reason HostFolderDrive::TryLock(int file) {
   for (;;) {
-    if (flock(file, LOCK_EX | LOCK_NB) == 0) return 0;
+    if (flock(file, LOCK_EX | LOCK_NB) == 0) {
+      host_->files[static_cast<std::size_t>(file)].locked = true;
+      return 0;
+    }
     if (errno == EINTR) continue;
     if (errno == ENOLCK || errno == EOPNOTSUPP || errno == EINVAL) return 0;
     return errno;

@@ -17,7 +17,7 @@ namespace platform {
 namespace {
 
 // Resolve's own answer, never a reason: the tables cannot say, the walk must.
-constexpr Reason kWalkInstead = -2;
+constexpr Reason kWalkInstead = -3;
 
 // Where the part below a drive's folder starts in a host path under it.
 std::size_t BelowRoot(const std::string& root) { return root == "/" ? 1 : root.size() + 1; }
@@ -120,18 +120,6 @@ class TableLookup {
 };
 
 }  // namespace
-
-UniqueFd& UniqueFd::operator=(UniqueFd&& other) noexcept {
-  if (this != &other) {
-    if (fd_ >= 0) close(fd_);
-    fd_ = std::exchange(other.fd_, -1);
-  }
-  return *this;
-}
-
-UniqueFd::~UniqueFd() {
-  if (fd_ >= 0) close(fd_);
-}
 
 std::string JoinPath(std::string_view folder, std::string_view name) {
   std::string path;

@@ -1,9 +1,10 @@
 // The host folders of a run: opened at the start, their descriptors kept
-// while files are open, and their flush.
+// while files are open, the file systems written to, and their flush.
 
 #include "platform/host_folders.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -14,7 +15,6 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <set>
 
 #include "platform/confined_open.h"
 #include "platform/cp437.h"
@@ -81,11 +81,13 @@ std::shared_ptr<HostFolders> HostFolders::Open(const DriveTable& table, std::str
     const std::string& folder = table.folders[drive];
     if (folder.empty()) continue;
     host->roots[drive] = UniqueFd(open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-    if (!host->roots[drive].Valid()) {
+    struct stat info {};
+    if (!host->roots[drive].Valid() || fstat(host->roots[drive].Get(), &info) != 0) {
       error = "drive " + std::string(1, LetterOfDrive(static_cast<int>(drive))) + ": folder " + Quoted(folder) +
               " cannot be opened (" + std::strerror(errno) + ")";
       return nullptr;
     }
+    host->rootDevices[drive] = info.st_dev;
     if (first < 0) first = static_cast<int>(drive);
   }
   host->kernelLookup =
@@ -98,16 +100,49 @@ HostFolders::~HostFolders() {
     if (files[fd].open && !files[fd].shared) close(static_cast<int>(fd));
 }
 
-void HostFolders::Made(Resolved& where, NameCache::Kind kind) {
+int HostFolders::Made(Resolved& where, NameCache::Kind kind, int own) {
   if (NameCache::Folder* table = TableOf(where)) names.Added(*table, where.leafKey, where.Leaf(), kind);
-  changed.set(static_cast<std::size_t>(where.hostDrive));
-  Wrote(where.hostDrive, WriteBehind::kPerName);
+  const int fileSystem = FileSystemAt(where, own, kind == NameCache::Kind::kFolder);
+  fileSystems.Changed(fileSystem);
+  Wrote(fileSystem, WriteBehind::kPerName);
+  return fileSystem;
 }
 
-void HostFolders::Track(int fd, int drive) {
+namespace {
+
+// A descriptor of its own on an open file's file system: the same open
+// file, so that it has been open since the file was.
+UniqueFd SameOpenFile(int fd) { return UniqueFd(fd < 0 ? -1 : fcntl(fd, F_DUPFD_CLOEXEC, 0)); }
+
+}  // namespace
+
+dev_t HostFolders::DeviceOfFolder(int folder, dev_t otherwise) {
+  struct stat info {};
+  return fstat(folder, &info) == 0 ? info.st_dev : otherwise;
+}
+
+int HostFolders::KeepFileSystem(dev_t device, Resolved& where, int own, bool nameItself) {
+  UniqueFd fd = SameOpenFile(own);
+  if (!fd.Valid() && nameItself) fd = UniqueFd(OpenName(where, O_RDONLY | O_NONBLOCK));
+  if (!fd.Valid()) {
+    const int folder = FolderOf(where);
+    if (folder >= 0) fd = UniqueFd(openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  }
+  const Reason failure = fd.Valid() ? 0 : errno;
+  return fileSystems.Keep(device, std::move(fd), failure);
+}
+
+int HostFolders::FileSystemOfFile(dev_t device, int fd) {
+  if (const int kept = fileSystems.Kept(device); kept >= 0) return kept;
+  UniqueFd own = SameOpenFile(fd);
+  const Reason failure = own.Valid() ? 0 : errno;
+  return fileSystems.Keep(device, std::move(own), failure);
+}
+
+void HostFolders::Track(int fd, int fileSystem) {
   const auto index = static_cast<std::size_t>(fd);
   if (index >= files.size()) files.resize(index + 1);
-  files[index] = OpenFile{true, drive, nullptr};
+  files[index] = OpenFile{true, fileSystem, false, nullptr};
 }
 
 Reason HostFolders::Untrack(int fd) {
@@ -115,6 +150,9 @@ Reason HostFolders::Untrack(int fd) {
   if (fd < 0 || index >= files.size() || !files[index].open) return EBADF;
   OpenFile& file = files[index];
   file.open = false;
+  // The lock goes with this descriptor, even where the same open file is
+  // kept for its file system's flush.
+  if (file.locked) flock(fd, LOCK_UN);
   if (file.shared) {
     file.shared.reset();
     return 0;
@@ -125,21 +163,9 @@ Reason HostFolders::Untrack(int fd) {
 
 Reason HostFolders::Flush() {
   // A failure that a flush in the background met is this flush's too.
-  Reason result = writeBehind.Finish();
-  std::set<dev_t> flushed;
-  for (std::size_t drive = 0; drive < static_cast<std::size_t>(kDriveCount); ++drive) {
-    if (!changed.test(drive)) continue;
-    const int fd = openat(roots[drive].Get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    struct stat info {};
-    if (fd < 0 || fstat(fd, &info) != 0) {
-      if (result == 0) result = errno;
-    } else if (flushed.insert(info.st_dev).second && syncfs(fd) != 0 && result == 0) {
-      result = errno;
-    }
-    if (fd >= 0) close(fd);
-  }
-  changed.reset();
-  return result;
+  const Reason behind = writeBehind.Finish();
+  const Reason flushed = fileSystems.Flush();
+  return behind != 0 ? behind : flushed;
 }
 
 }  // namespace platform

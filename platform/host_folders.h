@@ -1,16 +1,17 @@
 #pragma once
 // The host folders that stand for drives, and what the drives over them
 // share: the folders' roots, the name tables, the open descriptors, the one
-// copy buffer, the write-behind and the flush, and the way from a path of
-// DOS names to a host name. One drive object per letter stands over them
+// copy buffer, the file systems written to with the write-behind and the
+// flush, and the way from a path of DOS names to a host name. One drive object per letter stands over them
 // (host_folder_drive.h); they share this so that a link may lead from one
 // drive's folder into another's, and one flush serves them all.
 //
 // A name is resolved in one of two ways. Normally its host spelling comes
 // from the name tables and the kernel opens the whole path below the
 // drive's root in one confined lookup (confined_open.h), so every step is
-// checked by the kernel at the moment of the call. Where the kernel refuses
-// (a link on the way, which may lead out), where it lacks that lookup, or
+// checked by the kernel at the moment of the call, and what it finds lies on
+// the file system of the drive's folder. Where the kernel refuses (a link on
+// the way, which may lead out; a mount point), where it lacks that lookup, or
 // when VLINSTAL_RESOLVE=walk is set at start, the path is walked one folder
 // descriptor at a time, links read and followed only while they stay inside
 // a mapped folder (host_folder_walk.cpp). Either way no DOS path leads
@@ -22,39 +23,22 @@
 #include <sys/types.h>
 
 #include <array>
-#include <bitset>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "platform/drive.h"
 #include "platform/drive_table.h"
 #include "platform/host_names.h"
 #include "platform/name_cache.h"
+#include "platform/unique_fd.h"
 #include "platform/write_behind.h"
+#include "platform/written_file_systems.h"
 
 namespace platform {
-
-// A host descriptor closed with its owner.
-class UniqueFd {
- public:
-  UniqueFd() = default;
-  explicit UniqueFd(int fd) : fd_(fd) {}
-  UniqueFd(UniqueFd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-  UniqueFd& operator=(UniqueFd&& other) noexcept;
-  UniqueFd(const UniqueFd&) = delete;
-  UniqueFd& operator=(const UniqueFd&) = delete;
-  ~UniqueFd();
-  int Get() const { return fd_; }
-  bool Valid() const { return fd_ >= 0; }
-
- private:
-  int fd_ = -1;
-};
 
 using Kind = NameCache::Kind;
 
@@ -117,27 +101,49 @@ struct HostFolders {
 
   DriveTable drives;
   std::array<UniqueFd, kDriveCount> roots;  // O_PATH descriptors of the mapped folders
+  std::array<dev_t, kDriveCount> rootDevices{};  // the devices of their file systems
   NameCache names;
   bool kernelLookup = true;  // the kernel's confined lookup is offered and not switched off
   struct OpenFile {
     bool open = false;
-    int drive = 0;                          // the drive whose folder holds it
+    int fileSystem = -1;                    // of fileSystems, for a file open for writing
+    bool locked = false;                    // its exclusive lock taken
     std::shared_ptr<HostFileBytes> shared;  // its bytes, once pieces refer to them (they close it)
   };
-  std::vector<OpenFile> files;       // by descriptor
-  std::bitset<kDriveCount> changed;  // drives written to since the last flush
+  std::vector<OpenFile> files;  // by descriptor
   std::unique_ptr<std::uint8_t[]> copyBuffer;  // one for the whole run, made at the first copy that needs it
+  // Before writeBehind, whose thread borrows their descriptors until it ends.
+  WrittenFileSystems fileSystems;
   WriteBehind writeBehind;
-  // Bytes written to a drive that no write-back hint covers.
-  void Wrote(int drive, std::uint64_t bytes) {
-    writeBehind.Wrote(drive, roots[static_cast<std::size_t>(drive)].Get(), bytes);
+  // Bytes written to a file system that no write-back hint covers.
+  void Wrote(int fileSystem, std::uint64_t bytes) {
+    if (fileSystem >= 0) writeBehind.Wrote(fileSystem, fileSystems.Descriptor(fileSystem), bytes);
   }
-  // A name the run made: in its folder's table, and counted towards its
-  // drive's flush.
-  void Made(Resolved& where, NameCache::Kind kind);
-  void Track(int fd, int drive);
-  // The drive an open descriptor lies on.
-  int DriveOf(int fd) const { return files[static_cast<std::size_t>(fd)].drive; }
+  // A name the run made: in its folder's table, counted towards its file
+  // system's flush; own: the file made, open. Its file system's number.
+  int Made(Resolved& where, NameCache::Kind kind, int own = -1);
+  // The file system a change at a resolved name lands on: that of the folder
+  // holding the last name. Kept from now on: before the run's first change
+  // there, a descriptor on it is kept for its flush: own (a file the run has
+  // just opened there), else the name itself when nameItself (a file or
+  // folder that is there), else the folder holding it. In kernel mode the
+  // name lies on the drive folder's file system, since the confined lookup
+  // crosses no mount point; the walk's folder is asked.
+  int FileSystemAt(Resolved& where, int own, bool nameItself) {
+    const dev_t root = rootDevices[static_cast<std::size_t>(where.hostDrive)];
+    const dev_t device = where.beneath || !where.folder.Valid() ? root : DeviceOfFolder(where.folder.Get(), root);
+    const int kept = fileSystems.Kept(device);
+    return kept >= 0 ? kept : KeepFileSystem(device, where, own, nameItself);
+  }
+  // The file system of a file opened for writing, from its device; kept
+  // from now on, as above.
+  int FileSystemOfFile(dev_t device, int fd);
+  int KeepFileSystem(dev_t device, Resolved& where, int own, bool nameItself);
+  // The device of the folder a walk reached; otherwise when it cannot be had.
+  static dev_t DeviceOfFolder(int folder, dev_t otherwise);
+  void Track(int fd, int fileSystem);
+  // The file system an open descriptor lies on; -1 for one open for reading.
+  int FileSystemOf(int fd) const { return files[static_cast<std::size_t>(fd)].fileSystem; }
   // Closes a descriptor, or lets its shared bytes keep it; the host's
   // reason (EBADF for one that is none of ours).
   Reason Untrack(int fd);
@@ -169,8 +175,8 @@ struct HostFolders {
   // The table of a folder reached in kernel mode, listed now when unknown.
   NameCache::Folder* KernelTable(int drive, std::string_view path);
 
-  // Flushes every drive written to since the last call (one syncfs per
-  // file system), with a failure that a flush in the background met.
+  // Flushes every file system written to since the last call (one syncfs
+  // each), with a failure that a flush in the background met.
   Reason Flush();
 
   // The last folder part of a path resolved in kernel mode, kept while the

@@ -1,9 +1,10 @@
 #include "platform/machine.h"
 
 #include "platform/display.h"
-#include "platform/host_folder_drive.h"
 #include "platform/recording_drive.h"
 #include "platform/signal_watch.h"
+#include "platform/start_place.h"
+#include "platform/table_drives.h"
 #include "platform/teletype.h"
 #include "platform/terminal.h"
 
@@ -26,12 +27,20 @@ Machine::~Machine() {
 
 std::unique_ptr<Machine> Machine::Start(MachineSetup setup, std::string& error) {
   std::unique_ptr<Machine> machine(new Machine());
-  auto drives = HostFolderDrives(setup.drives, error);
+  // Where the run starts is settled first: --from may map a letter.
+  DriveTable& table = setup.drives;
+  std::optional<StartPlace> place;
+  if (setup.from) {
+    place = PlaceOfFrom(table, *setup.from, setup.hostCwd, error);
+  } else if (auto start = DosFs::StartOnHost(table, setup.hostCwd, error)) {
+    place = StartPlace{std::move(*start), {}};
+  }
+  if (!place) return nullptr;
+  auto drives = TableDrives(table, error);
   if (!drives) return nullptr;
-  auto start = DosFs::StartOnHost(setup.drives, setup.hostCwd, error);
-  if (!start) return nullptr;
   if (setup.recordChanges) drives = Recordings(*drives, setup.emptyDrives);
-  machine->fs_ = DosFs::Over(std::move(*drives), std::move(*start));
+  machine->fs_ = DosFsAt(std::move(*drives), std::move(*place), setup.from.value_or(""), error);
+  if (!machine->fs_) return nullptr;
   machine->fs_->AttachConsole(machine.get());
   machine->input_ = setup.input ? std::move(setup.input) : MemoryInput("");
   machine->keyboard_ = std::make_unique<Keyboard>(*machine->input_);

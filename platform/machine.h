@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -41,6 +42,9 @@ struct MachineSetup {
   bool recordChanges = false;
   std::bitset<kDriveCount> emptyDrives;
   std::string hostCwd;                  // the process's current directory, as a host path
+  // Where the run starts instead of on hostCwd (--from, behaviour 29): a DOS
+  // path of a mapped drive, or a host folder, image or archive.
+  std::optional<std::string> from;
   std::unique_ptr<InputSource> input;   // the keys
   int inputFd = -1;                     // their descriptor: put in raw mode when input is a terminal
   // Where the picture goes, in the form outputForm says, or -1 for nowhere

@@ -72,6 +72,10 @@ class RecordingDrive final : public Drive {
     RecordedContents contents;
     FileId id;
     std::uint64_t links = 1;
+    // An empty file below whose reads fail all the same (an image's damaged
+    // chain): its reads here answer that, until it is written, cut or
+    // opened to be created anew.
+    Reason readFailure = 0;
   };
   struct Folder;
   // A name in a folder.

@@ -56,6 +56,13 @@ Reason RecordingDrive::OpenBelow(const Entry& entry, int spot, Facts& facts, std
   std::uint64_t shared = 0;
   Reason reason = below_->Share(file, facts.size, pieces, shared);
   if (reason == 0) node->contents.Put(0, pieces, shared);
+  // Pieces are read when they are; an empty file has none, so its first
+  // read is made now.
+  if (reason == 0 && facts.size == 0) {
+    std::uint8_t byte = 0;
+    std::size_t got = 0;
+    node->readFailure = below_->Read(file, &byte, 1, got);
+  }
   if (reason == ENOTSUP) {
     std::vector<std::uint8_t> block(kCopyBlock);
     std::size_t got = 1;
@@ -69,7 +76,7 @@ Reason RecordingDrive::OpenBelow(const Entry& entry, int spot, Facts& facts, std
   return 0;
 }
 
-Reason RecordingDrive::Open(int spot, Access /*access*/, int& file, Facts& facts) {
+Reason RecordingDrive::Open(int spot, Access access, int& file, Facts& facts) {
   Entry* entry = spots_[static_cast<std::size_t>(spot)].entry;
   if (entry == nullptr) return ENOENT;
   if (entry->folder || entry->kind == Kind::kFolder) return EISDIR;
@@ -84,7 +91,8 @@ Reason RecordingDrive::Open(int spot, Access /*access*/, int& file, Facts& facts
     entry->kind = Kind::kFile;
     entry->below.clear();
   }
-  const Node& node = *entry->node;
+  Node& node = *entry->node;
+  if (access == Access::kWrite) node.readFailure = 0;  // opened to be created anew
   facts = Facts{Kind::kFile, node.links, node.id, node.contents.Size()};
   file = NewFile(entry->node);
   return 0;
@@ -94,6 +102,7 @@ Reason RecordingDrive::Read(int file, std::uint8_t* buffer, std::size_t capacity
   got = 0;
   OpenFile* open = Kept(file);
   if (open == nullptr || !open->node) return EBADF;
+  if (open->node->readFailure != 0) return open->node->readFailure;
   const Reason reason = open->node->contents.ReadAt(open->position, buffer, capacity, got);
   open->position += got;
   return reason;
@@ -104,6 +113,7 @@ Reason RecordingDrive::ReadAt(int file, std::uint64_t offset, std::uint8_t* buff
   got = 0;
   OpenFile* open = Kept(file);
   if (open == nullptr || !open->node) return EBADF;
+  if (open->node->readFailure != 0) return open->node->readFailure;
   return open->node->contents.ReadAt(offset, buffer, capacity, got);
 }
 
@@ -111,6 +121,7 @@ Reason RecordingDrive::Write(int file, const std::uint8_t* bytes, std::size_t co
   written = 0;
   OpenFile* open = Kept(file);
   if (open == nullptr || !open->node) return EBADF;
+  open->node->readFailure = 0;
   open->node->contents.Write(open->position, bytes, count);
   open->position += count;
   written = count;
@@ -128,6 +139,7 @@ Reason RecordingDrive::Length(int file, std::uint64_t& length) {
 Reason RecordingDrive::Truncate(int file, std::uint64_t length) {
   OpenFile* open = Kept(file);
   if (open == nullptr || !open->node) return EBADF;
+  open->node->readFailure = 0;
   open->node->contents.Truncate(length);
   return 0;
 }
@@ -150,6 +162,7 @@ Reason RecordingDrive::Share(int file, std::uint64_t count, Pieces& out, std::ui
   shared = 0;
   OpenFile* open = Kept(file);
   if (open == nullptr || !open->node) return EBADF;
+  if (open->node->readFailure != 0) return open->node->readFailure;
   const std::uint64_t size = open->node->contents.Size();
   shared = open->position < size ? std::min(count, size - open->position) : 0;
   open->node->contents.Slice(open->position, shared, out);
@@ -174,6 +187,7 @@ Reason RecordingDrive::CopyIn(int file, std::span<const std::uint8_t> first, Dri
   std::uint64_t shared = 0;
   Reason reason = from.Share(fromFile, count - copied, pieces, shared);
   if (reason == 0) {
+    if (shared > 0) open->node->readFailure = 0;
     open->node->contents.Put(open->position, pieces, shared);
     open->position += shared;
     copied += shared;
@@ -192,6 +206,7 @@ Reason RecordingDrive::CopyIn(int file, std::span<const std::uint8_t> first, Dri
       return reason;
     }
     if (got == 0) return 0;
+    open->node->readFailure = 0;
     open->node->contents.Write(open->position, block.data(), got);
     open->position += got;
     copied += got;

@@ -31,6 +31,11 @@ enum class Refusal : std::uint8_t {
   kTooManyFiles,    // no more files can be open (4)
   kNotOpen,         // the file is not open, or not for this (103, 104, 105)
   kHostFailure,     // another failure of the host
+  // A write to a file opened for appending failed, and so did putting the
+  // file back as it was:
+  kPartWritten,     // it holds part of what was written
+  kEndMarkLost,     // it lost what was cut at its end-of-file mark for the append
+  kUnderBothNames,  // a rename failed half-way and could not be undone: the file has both names
 };
 
 }  // namespace platform

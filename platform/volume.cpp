@@ -1,20 +1,26 @@
 #include "platform/volume.h"
 
-#include <algorithm>
 #include <cerrno>
 
+#include "platform/cp437.h"
 #include "platform/dos_path.h"
+#include "platform/name_rule.h"
 
 namespace platform {
+namespace {
+
+constexpr auto kHostOf = [](const auto& spelling) -> const std::string& { return spelling.host; };
+
+}  // namespace
 
 const Volume::Names& Volume::NamesOf(VolumeNode folder) {
   if (const auto it = kept_.find(folder); it != kept_.end()) return it->second;
   Names names;
   names.error = List(folder, [&](const VolumeEntry& entry) {
     auto& spellings = names.byUpper[DosUpper(entry.name)];
-    const auto at = std::upper_bound(spellings.begin(), spellings.end(), entry.name,
-                                     [](const std::string& name, const VolumeEntry& kept) { return name < kept.name; });
-    spellings.insert(at, entry);
+    std::string host = Cp437ToUtf8(entry.name);
+    const auto at = SpellingPlace(spellings, host, kHostOf);
+    spellings.insert(at, Spelling{std::move(host), entry});
     ++names.count;
     return true;
   });
@@ -31,9 +37,7 @@ int Volume::Find(VolumeNode folder, std::string_view name, VolumeEntry& out) {
   if (names.error != 0) return names.error;
   const auto it = names.byUpper.find(DosUpper(name));
   if (it == names.byUpper.end()) return ENOENT;
-  const auto& spellings = it->second;
-  const auto exact = std::find_if(spellings.begin(), spellings.end(), [&](const VolumeEntry& e) { return e.name == name; });
-  out = exact != spellings.end() ? *exact : spellings.front();
+  out = SpellingFound(it->second, Cp437ToUtf8(name), kHostOf)->entry;
   return 0;
 }
 

@@ -71,9 +71,10 @@ class Volume {
   virtual int List(VolumeNode folder, const std::function<bool(const VolumeEntry&)>& visit) = 0;
   virtual int Open(VolumeNode file, std::unique_ptr<VolumeFile>& out) = 0;
 
-  // Looks a DOS name up in a folder as DOS compares names (upper-cased for
-  // code page 437): the exact spelling when it is there, else the first
-  // match in byte order. ENOENT when none matches.
+  // Looks a DOS name up in a folder by the rule of name_rule.h, as every
+  // drive finds names: upper-cased for code page 437, the exact spelling
+  // when it is there, else the first in the byte order of the host forms.
+  // ENOENT when none matches.
   int Find(VolumeNode folder, std::string_view name, VolumeEntry& out);
 
   // Folders looked into keep their names for later lookups up to this many
@@ -81,10 +82,14 @@ class Volume {
   static constexpr std::size_t kKeptNames = std::size_t{1} << 15;
 
  private:
+  struct Spelling {
+    std::string host;  // the name's host form (UTF-8), for the order of spellings
+    VolumeEntry entry;
+  };
   struct Names {
     int error = 0;
-    // By upper-cased name, each spelling in byte order.
-    std::unordered_map<std::string, std::vector<VolumeEntry>> byUpper;
+    // By upper-cased name, each spelling in the order of its host form.
+    std::unordered_map<std::string, std::vector<Spelling>> byUpper;
     std::size_t count = 0;
   };
   const Names& NamesOf(VolumeNode folder);

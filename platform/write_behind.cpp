@@ -1,8 +1,8 @@
 #include "platform/write_behind.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <system_error>
@@ -11,11 +11,9 @@ namespace platform {
 
 WriteBehind::~WriteBehind() { Finish(); }
 
-void WriteBehind::Ask(std::uint64_t& gathered, int root) {
+void WriteBehind::Ask(std::uint64_t& gathered, int fd) {
   gathered = 0;
-  // syncfs wants a descriptor that is open for real, not an O_PATH one.
-  const int fd = openat(root, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;  // the flush at the end still comes
+  if (fd < 0) return;  // the flush at the end tells why it has none
   if (!thread_.joinable()) {
     // Every signal is the run's own thread's to handle: the flushing thread
     // starts with all of them blocked.
@@ -31,10 +29,7 @@ void WriteBehind::Ask(std::uint64_t& gathered, int root) {
       started = false;
     }
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-    if (!started) {
-      close(fd);
-      return;
-    }
+    if (!started) return;
   }
   const std::lock_guard<std::mutex> lock(mutex_);
   next_ = fd;
@@ -51,7 +46,6 @@ void WriteBehind::Serve() {
     next_ = -1;
     lock.unlock();
     const int failure = syncfs(fd) == 0 ? 0 : errno;
-    close(fd);
     lock.lock();
     if (failure_ == 0) failure_ = failure;
     asked_.store(false, std::memory_order_release);
@@ -67,7 +61,7 @@ int WriteBehind::Finish() {
     }
     thread_.join();
   }
-  gathered_.fill(0);
+  std::fill(gathered_.begin(), gathered_.end(), 0);
   asked_.store(false, std::memory_order_relaxed);
   const int failure = failure_;
   failure_ = 0;

@@ -34,7 +34,7 @@ int CheckCommand(const std::vector<std::string>& args, std::ostream& out, std::o
   PackageCommandLine line;
   if (const auto code = ReadPackageCommandLine("check", rest, out, err, line)) return *code;
   options.installDir = line.installDir;
-  const std::vector<Finding> findings = CheckPackage(line.folder, options);
+  const std::vector<Finding> findings = CheckPackage(line.package, options);
   Report(findings, out);
   const bool failed = std::any_of(findings.begin(), findings.end(), [](const Finding& f) { return f.error; });
   return failed ? kFailed : kSuccess;

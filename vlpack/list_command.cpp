@@ -69,9 +69,13 @@ void List(const Package& package, const Destination& to, std::ostream& out) {
 int ListCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   PackageCommandLine line;
   if (const auto code = ReadPackageCommandLine("list", args, out, err, line)) return *code;
-  const Package package = ReadPackage(line.folder, line.installDir);
+  const Package package = ReadPackage(line.package, line.installDir);
+  if (!package.startError.empty()) {
+    err << "vlpack list: the package cannot be read: " << package.startError << "\n";
+    return kFailed;
+  }
   if (!package.scriptFound) {
-    err << "vlpack list: there is no vlinstal.log in \"" << line.folder << "\"\n";
+    err << "vlpack list: there is no vlinstal.log in \"" << line.package << "\"\n";
     return kFailed;
   }
   List(package, Destination::For(package.installDir), out);

@@ -10,7 +10,7 @@ namespace vlpack {
 std::vector<Finding> FindingsOf(const Package& package, const CheckOptions& options) {
   std::vector<Finding> findings;
   if (!package.startError.empty()) {
-    findings.emplace_back(0, true, "the package folder cannot be used: " + package.startError);
+    findings.emplace_back(0, true, "the package cannot be read: " + package.startError);
     findings.back().stops = true;
     return findings;
   }
@@ -34,8 +34,8 @@ std::vector<Finding> FindingsOf(const Package& package, const CheckOptions& opti
   return findings;
 }
 
-std::vector<Finding> CheckPackage(const std::string& folder, const CheckOptions& options) {
-  return FindingsOf(ReadPackage(folder, options.installDir), options);
+std::vector<Finding> CheckPackage(const std::string& place, const CheckOptions& options) {
+  return FindingsOf(ReadPackage(place, options.installDir), options);
 }
 
 }  // namespace vlpack

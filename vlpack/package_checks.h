@@ -17,9 +17,10 @@ struct CheckOptions {
   bool dosNames = false;               // warn of names without an 8.3 form
 };
 
-// Runs the installer on the package in the host folder and judges it; the
-// findings come in the order of their lines, the package's own last.
-std::vector<Finding> CheckPackage(const std::string& folder, const CheckOptions& options = {});
+// Runs the installer on the package in the host folder, image or archive
+// and judges it; the findings come in the order of their lines, the
+// package's own last.
+std::vector<Finding> CheckPackage(const std::string& place, const CheckOptions& options = {});
 std::vector<Finding> FindingsOf(const Package& package, const CheckOptions& options);
 
 // Where and why the run stopped with a failure message.

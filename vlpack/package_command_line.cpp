@@ -14,7 +14,7 @@ std::optional<int> ReadPackageCommandLine(const std::string& command, const std:
   Arguments parsed;
   std::string error;
   if (!ParseArguments(args, {"installdir"}, parsed, error) || (!parsed.help && parsed.positional.size() != 1)) {
-    err << prefix << (error.empty() ? "needs one PACKAGE_DIR" : error) << "\n" << Usage(command);
+    err << prefix << (error.empty() ? "needs one PACKAGE" : error) << "\n" << Usage(command);
     return kWrongUsage;
   }
   if (parsed.help) {
@@ -26,10 +26,10 @@ std::optional<int> ReadPackageCommandLine(const std::string& command, const std:
     err << prefix << problem << "\n";
     return kWrongUsage;
   }
-  line.folder = parsed.positional[0];
+  line.package = parsed.positional[0];
   std::error_code ec;
-  if (!std::filesystem::is_directory(line.folder, ec)) {
-    err << prefix << "\"" << line.folder << "\" is not a folder\n";
+  if (!std::filesystem::is_directory(line.package, ec) && !std::filesystem::is_regular_file(line.package, ec)) {
+    err << prefix << "\"" << line.package << "\" is neither a folder nor an image or archive\n";
     return kFailed;
   }
   return std::nullopt;

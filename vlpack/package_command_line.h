@@ -1,6 +1,7 @@
 #pragma once
-// The command line that check and list share: one PACKAGE_DIR, the
-// destination typed into the input box (--installdir), and --help.
+// The command line that check and list share: one PACKAGE (the package's
+// folder, or an image or archive whose root holds it), the destination
+// typed into the input box (--installdir), and --help.
 
 #include <optional>
 #include <ostream>
@@ -12,7 +13,7 @@
 namespace vlpack {
 
 struct PackageCommandLine {
-  std::string folder;
+  std::string package;  // a folder, or an image or archive
   std::string installDir = kDefaultInstallDir;
 };
 

@@ -218,18 +218,20 @@ bool EntriesEndLater(platform::Machine& pc, int begins) {
 }  // namespace
 
 Package ReadPackageOn(const platform::DriveTable& drives, const std::string& hostCwd, const std::string& keys,
-                      std::bitset<platform::kDriveCount> emptyDrives) {
-  return ReadPackageOn(drives, hostCwd, platform::MemoryInput(keys), emptyDrives);
+                      std::bitset<platform::kDriveCount> emptyDrives, std::optional<std::string> from) {
+  return ReadPackageOn(drives, hostCwd, platform::MemoryInput(keys), emptyDrives, std::move(from));
 }
 
 Package ReadPackageOn(const platform::DriveTable& drives, const std::string& hostCwd,
-                      std::unique_ptr<platform::InputSource> keys, std::bitset<platform::kDriveCount> emptyDrives) {
+                      std::unique_ptr<platform::InputSource> keys, std::bitset<platform::kDriveCount> emptyDrives,
+                      std::optional<std::string> from) {
   Package package;
   platform::MachineSetup setup;
   setup.drives = drives;
   setup.recordChanges = true;
   setup.emptyDrives = emptyDrives;
   setup.hostCwd = hostCwd;
+  setup.from = std::move(from);
   setup.input = std::move(keys);
   std::string error;
   const auto machine = platform::Machine::Start(std::move(setup), error);
@@ -244,21 +246,26 @@ Package ReadPackageOn(const platform::DriveTable& drives, const std::string& hos
   return package;
 }
 
-Package ReadPackage(const std::string& folder, const std::string& installDir) {
+Package ReadPackage(const std::string& place, const std::string& installDir) {
+  Package package;
   std::error_code ec;
-  const fs::path root = fs::canonical(folder, ec);
-  if (ec) {
-    Package package;
-    package.startError = "\"" + folder + "\": " + ec.message();
+  const std::string absolute = fs::absolute(place, ec).string();
+  std::string reason;
+  auto target = ec ? std::nullopt : platform::DriveTable::Resolve(absolute, "/", reason);
+  if (!target) {
+    package.startError = "\"" + place + "\": " + (ec ? ec.message() : reason);
     return package;
   }
+  // C: is the package's folder or image, and the run starts at its root,
+  // as --from starts the installer there.
   platform::DriveTable drives;
-  drives.folders[platform::kDriveC] = root.string();
+  const std::string root = target->path;
+  drives.Map(platform::kDriveC, std::move(*target));
   // A destination on another drive: an empty drive stands for it.
   std::bitset<platform::kDriveCount> empty;
   const int drive = platform::HasDrivePart(installDir) ? platform::DriveOfLetter(installDir[0]) : platform::kDriveC;
   if (drive != platform::kDriveC && drive >= 0) empty.set(static_cast<std::size_t>(drive));
-  return ReadPackageOn(drives, root.string(), installDir + "\r", empty);
+  return ReadPackageOn(drives, root, installDir + "\r", empty, root);
 }
 
 }  // namespace vlpack

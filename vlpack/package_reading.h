@@ -102,14 +102,17 @@ struct Package {
   RunEnd end;
 };
 
-// The installer's run with C: and the current directory on the package
-// folder, the destination typed (printable ASCII), and Enter.
-Package ReadPackage(const std::string& folder, const std::string& installDir);
+// The installer's run with C: on the package's folder, or on the image or
+// archive whose root holds the package, started at its root, the
+// destination typed (printable ASCII), and Enter.
+Package ReadPackage(const std::string& place, const std::string& installDir);
 // The same on any drives, with the keys as bytes or from any source; each
-// letter of emptyDrives that the table leaves unmapped is an empty drive.
+// letter of emptyDrives that the table leaves unmapped is an empty drive;
+// from: where the run starts instead of hostCwd, as --from gives it.
 Package ReadPackageOn(const platform::DriveTable& drives, const std::string& hostCwd, const std::string& keys,
-                      std::bitset<platform::kDriveCount> emptyDrives = {});
+                      std::bitset<platform::kDriveCount> emptyDrives = {}, std::optional<std::string> from = {});
 Package ReadPackageOn(const platform::DriveTable& drives, const std::string& hostCwd,
-                      std::unique_ptr<platform::InputSource> keys, std::bitset<platform::kDriveCount> emptyDrives = {});
+                      std::unique_ptr<platform::InputSource> keys, std::bitset<platform::kDriveCount> emptyDrives = {},
+                      std::optional<std::string> from = {});
 
 }  // namespace vlpack

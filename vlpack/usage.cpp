@@ -15,14 +15,16 @@ std::string Usage(const std::string& command) {
       "  file's bytes, a folder's tree). The package's check follows; --dos-names also warns\n"
       "  of names without an 8.3 form.\n";
   std::string check =
-      "usage: vlpack check PACKAGE_DIR [--installdir DIR] [--dos-names]\n"
+      "usage: vlpack check PACKAGE [--installdir DIR] [--dos-names]\n"
       "  Runs the installer on the package, typing DIR (default C:\\APP) as the destination,\n"
       "  on drives whose writes go nowhere, and reports its errors and warnings; exits with 1\n"
-      "  when there is an error. --dos-names also warns of names without an 8.3 form.\n";
+      "  when there is an error. --dos-names also warns of names without an 8.3 form.\n"
+      "  PACKAGE is the package's folder, or a disk, floppy or CD image or an archive whose\n"
+      "  root holds it, read as the installer reads it (vlinstal --from).\n";
   std::string list =
-      "usage: vlpack list PACKAGE_DIR [--installdir DIR]\n"
+      "usage: vlpack list PACKAGE [--installdir DIR]\n"
       "  Shows every entry and user command as the installer will carry it out, for the\n"
-      "  destination DIR (default C:\\APP).\n";
+      "  destination DIR (default C:\\APP). PACKAGE: a folder, image or archive, as for check.\n";
   if (command == "build") return build;
   if (command == "check") return check;
   if (command == "list") return list;

@@ -38,6 +38,22 @@ inline void LaySamplePackage(const test_support::TempDir& dir, const std::string
   dir.Write(drive + "/config/setup.ini", "[setup]\r\nlanguage=en\r\n");
 }
 
+// The first sh block under a heading of the README ("## Unattended use"),
+// with the first word of the program (as the block names it) replaced by
+// "$2", the built program's place in the tests' shell lines; "" when the
+// README has no such block.
+inline std::string ReadmeShBlock(const std::string& heading, const std::string& program) {
+  const std::string readme = ReadFile(Source() + "/README.md");
+  const std::size_t section = readme.find(heading);
+  const std::size_t open = readme.find("```sh\n", section);
+  const std::size_t close = readme.find("```", open + 6);
+  if (section == std::string::npos || open == std::string::npos || close == std::string::npos) return {};
+  std::string block = readme.substr(open + 6, close - open - 6);
+  const std::size_t word = block.find(program);
+  if (word == std::string::npos) return {};
+  return block.replace(word, program.size(), "\"$2\"");
+}
+
 // The test name of a case that has a name, for INSTANTIATE_TEST_SUITE_P.
 inline constexpr auto kCaseName = [](const auto& info) { return std::string(info.param.name); };
 
@@ -60,6 +76,8 @@ struct PaneOptions {
   // Standard output through a pipe into this shell command ("$T" is the
   // test's folder); empty: standard output is the terminal.
   std::string pipedInto{};
+  // Standard error on the terminal too, not into the file "stderr".
+  bool errorsOnTerminal = false;
 };
 
 class InstallerPane {
@@ -153,6 +171,7 @@ class InstallerPane {
     const std::string colours = options_.trueColor ? "COLORTERM=truecolor" : "-u COLORTERM";
     const std::string program = "env -u VLINSTAL_DRIVES " + colours + " " + options_.environment + " sh -c 'echo $$ > \"$1/pid\"; shift; exec \"$@\"' sh " +
                                 t + " " + Quoted(Binary()) + " " + options_.arguments;
+    const std::string errors = options_.errorsOnTerminal ? "" : " 2> \"$T/stderr\"";
     std::ostringstream s;
     s << "T=" << t << "\n"
       << "cd \"$T/c\" || exit 1\n"
@@ -169,12 +188,12 @@ class InstallerPane {
         << "fg > /dev/null\n";
     } else if (!options_.pipedInto.empty()) {
       // The program's exit code, not the pipe's.
-      s << "{ " << program << " 2> \"$T/stderr\"; echo $? > \"$T/piped.rc\"; } | " << options_.pipedInto << "\n"
+      s << "{ " << program << errors << "; echo $? > \"$T/piped.rc\"; } | " << options_.pipedInto << "\n"
         << "(exit $(cat \"$T/piped.rc\"))\n";
     } else {
       // The shell's own "Terminated" goes with the program's standard error
       // into a file, so that the prompt follows the picture at once.
-      s << program << " 2> \"$T/stderr\"\n";
+      s << program << errors << "\n";
     }
     s << "echo $? > \"$T/rc.part\"\n"
       << "stty -g > \"$T/stty.after\"\n"

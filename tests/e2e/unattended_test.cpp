@@ -28,18 +28,7 @@ std::vector<std::string> Lines(const std::string& text) {
 // The README's example as it stands, with only the path of the binary put
 // in for ../build/vlinstal, run from a copy of the tree's sample package and
 // with a home folder of its own.
-std::string ReadmeExample() {
-  const std::string readme = ReadFile(Source() + "/README.md");
-  const std::size_t section = readme.find("## Unattended use");
-  const std::size_t open = readme.find("```sh\n", section);
-  const std::size_t close = readme.find("```", open + 6);
-  if (section == std::string::npos || open == std::string::npos || close == std::string::npos) return {};
-  std::string example = readme.substr(open + 6, close - open - 6);
-  const std::string built = "../build/vlinstal";
-  const std::size_t binary = example.find(built);
-  if (binary == std::string::npos) return {};
-  return example.replace(binary, built.size(), "\"$2\"");
-}
+std::string ReadmeExample() { return ReadmeShBlock("## Unattended use", "../build/vlinstal"); }
 
 TEST(Unattended, DocumentedExampleInstallsAndWritesFinalScreenAsText) {
   if (Binary().empty() || Source().empty()) GTEST_SKIP() << "VLINSTAL_BINARY is not set (run through ctest)";

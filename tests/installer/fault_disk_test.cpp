@@ -2,10 +2,6 @@
 // systems: the run stops with its message and exit code 0, and what was on
 // the drive before stays as it was.
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -59,22 +55,10 @@ TEST(FaultDiskTest, FullDiskStopsAtTheNextEntryAndKeepsWhatWasThere) {
   EXPECT_FALSE(drives.root.Exists("d/APP/after.txt"));
 }
 
-// Fills the file system that holds the folder until not one byte more fits.
-void FillUp(const std::string& folder) {
-  const int fd = open((folder + "/filler").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  ASSERT_GE(fd, 0);
-  const std::string block(4096, 'f');
-  while (write(fd, block.data(), block.size()) > 0) {
-  }
-  while (write(fd, "f", 1) > 0) {
-  }
-  EXPECT_EQ(errno, ENOSPC);
-  close(fd);
-}
-
 // An append that finds no room for its whole line writes none of it, and
 // the rest of the user script still runs: the file it was aimed at keeps
-// exactly its bytes, also when part of the line would have fitted.
+// exactly its bytes, also when part of the line would have fitted, and
+// gets back the end mark (and what followed it) that was cut for the line.
 TEST(FaultDiskTest, AppendOnAFullDiskKeepsTheFileAsItWas) {
   const struct {
     const char* name;
@@ -83,6 +67,8 @@ TEST(FaultDiskTest, AppendOnAFullDiskKeepsTheFileAsItWas) {
       {"nothing fits", "[full]\r\n" + std::string(4096 - 8, ';')},           // exactly one page
       {"part of the line fits", "[full]\r\n" + std::string(4096 - 8 - 5, ';')},  // room for "path="
       {"the end mark is cut first", "[full]\r\n" + std::string(4096 - 8 - 6, ';') + "\x1a"},
+      {"a page ending in the end mark", "[full]\r\n" + std::string(4096 - 8 - 1, ';') + "\x1a"},
+      {"the end mark and bytes after it", "[full]\r\n" + std::string(4096 - 8 - 8, ';') + "\x1a" + "old\r\n\x1a\x1a"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -92,7 +78,7 @@ TEST(FaultDiskTest, AppendOnAFullDiskKeepsTheFileAsItWas) {
     fault::Mount disk;
     ASSERT_TRUE(fault::Mount::Tmpfs(disk, drives.d, "16k")) << disk.Why();
     drives.root.Write("d/full.ini", c.ini);
-    FillUp(drives.d);
+    fault::FillUp(drives.d);
     drives.root.Write("c/other.ini", "[other]\r\n");
     drives.root.Write("c/setup.pak", "ab");
     drives.root.Write("c/vlinstal.log", CompleteScript({"datafile=setup.pak", "totalbytes=2"}, {"a.txt", "2"},
@@ -103,10 +89,9 @@ TEST(FaultDiskTest, AppendOnAFullDiskKeepsTheFileAsItWas) {
     const std::string screen = fault::ScreenText(outcome);
     EXPECT_EQ(outcome.exitCode, 0);
     EXPECT_TRUE(fault::Shows(screen, fault::kComplete)) << screen;
-    const std::string kept = c.ini.back() == '\x1a' ? c.ini.substr(0, c.ini.size() - 1) : c.ini;
     const std::string got = drives.root.Read("d/full.ini");
-    EXPECT_EQ(got.size(), kept.size()) << "ends in \"" << got.substr(got.size() - 12) << "\"";
-    EXPECT_TRUE(got == kept);
+    EXPECT_EQ(got.size(), c.ini.size()) << "ends in \"" << got.substr(got.size() - 12) << "\"";
+    EXPECT_TRUE(got == c.ini);
     EXPECT_EQ(drives.root.Read("c/other.ini"), "[other]\r\npath=C:\\APP\r\n");
   }
 }

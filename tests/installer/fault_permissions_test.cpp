@@ -69,6 +69,26 @@ TEST(FaultPermissionsTest, ReadOnlyIniFileLosesTheLineButNotItsContents) {
   EXPECT_EQ(package.root.Read("c/open.ini"), "[y]\r\npath=C:\\APP\r\n");
 }
 
+// A drive's folder that its user may write into but not list (here: the
+// package's own folder, the files installed into a folder made in it). Names
+// there are found by their exact spelling, and the flush at the end needs no
+// listing either: the installation completes.
+TEST(FaultPermissionsTest, AFolderThatCanBeWrittenButNotListedIsInstalledInto) {
+  Package package(CompleteScript({"datafile=setup.pak", "totalbytes=8"}, {"create dir", "sub", "a.txt", "4",
+                                                                          "sub\\b.txt", "4"}),
+                  "abcdwxyz");
+  // Written into and entered by everyone, listed by none but root; the run
+  // is the user nobody where the tests run as root.
+  chmod(package.c.c_str(), 0333);
+  const auto outcome = package.Install("C:\\APP\r");
+  chmod(package.c.c_str(), 0755);
+  ASSERT_EQ(outcome.error, "");
+  EXPECT_EQ(outcome.exitCode, 0);
+  EXPECT_TRUE(fault::Shows(outcome.screen, fault::kComplete)) << outcome.screen;
+  EXPECT_EQ(package.root.Read("c/APP/a.txt"), "abcd");
+  EXPECT_EQ(package.root.Read("c/APP/sub/b.txt"), "wxyz");
+}
+
 TEST(FaultPermissionsTest, PackThatCannotBeReadIsNotFound) {
   for (const bool directory : {false, true}) {
     SCOPED_TRACE(directory ? "the pack is a directory" : "the pack is unreadable");

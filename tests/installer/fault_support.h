@@ -1,9 +1,11 @@
 #pragma once
 // Helpers for the fault and confinement tests: finding a message on the
-// screen, real mounts that are undone even when a test fails, and a whole
-// run as an unprivileged user.
+// screen, real mounts that are undone even when a test fails, a disk filled
+// up, and a whole run as an unprivileged user.
 
+#include <fcntl.h>
 #include <grp.h>
+#include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -98,6 +100,19 @@ inline std::string WhyNoMounts(const std::string& probeFolder) {
   Mount probe;
   if (!Mount::Tmpfs(probe, probeFolder, "4k")) return "mount-based test: mount refused: " + probe.Why();
   return {};
+}
+
+// Fills the file system that holds the folder until not one byte more fits.
+inline void FillUp(const std::string& folder) {
+  const int fd = open((folder + "/filler").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  ASSERT_GE(fd, 0);
+  const std::string block(4096, 'f');
+  while (write(fd, block.data(), block.size()) > 0) {
+  }
+  while (write(fd, "f", 1) > 0) {
+  }
+  EXPECT_EQ(errno, ENOSPC);
+  close(fd);
 }
 
 struct ChildOutcome {

@@ -142,6 +142,23 @@ TEST(DosFsFiles, AppendCutsAtTheFirstEndMarkAmongTheLast128Bytes) {
   }
 }
 
+// An append that is its run's first change on its file system: the run
+// keeps that open file for the file system's flush, yet the file's lock
+// goes with the close, so that another installer appends at once.
+TEST(DosFsFiles, AnAppendGivesItsLockBackAtItsClose) {
+  Drives d;
+  d.temp.Write("c/setup.ini", "[setup]\r\n\x1a");
+  auto& first = d.Fs();
+  EXPECT_EQ(WriteAll(first, "SETUP.INI", "a=1\r\n", true), dos::kOk);
+  std::string error;
+  const auto other = platform::DosFs::Start(d.Table(), d.temp / "c", error);
+  ASSERT_TRUE(other) << error;
+  EXPECT_EQ(WriteAll(*other, "SETUP.INI", "b=2\r\n", true), dos::kOk);
+  EXPECT_EQ(other->LastRefusal(), platform::Refusal::kNone);
+  EXPECT_EQ(first.SyncChangedDrives(), dos::kOk);
+  EXPECT_EQ(d.temp.Read("c/setup.ini"), "[setup]\r\na=1\r\nb=2\r\n");
+}
+
 class Console final : public platform::ConsoleDevice {
  public:
   std::string written;

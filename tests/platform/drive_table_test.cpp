@@ -26,6 +26,28 @@ TEST(DriveTable, MapsLettersToResolvedFolders) {
   for (int drive = 0; drive < 26; ++drive) EXPECT_EQ(table->Mapped(drive), drive == 2 || drive == 3) << drive;
 }
 
+// A regular file is an image or archive: what it holds is read when the
+// drives are set up, not here.
+TEST(DriveTable, AFileIsAnImageDriveAndNoFolder) {
+  TempDir temp;
+  temp.MakeDirs("c");
+  temp.Write("floppies/disk1.img", "whatever it holds");
+  std::filesystem::create_symlink(temp / "floppies/disk1.img", temp / "disk.lnk");
+  std::string error;
+  const auto table = DriveTable::Parse(("C=c;a=" + temp / "floppies/disk1.img" + ";D=disk.lnk").c_str(), temp.Path(), error);
+  ASSERT_TRUE(table) << error;
+  EXPECT_TRUE(table->IsFolder(2));
+  for (const int drive : {0, 3}) {
+    EXPECT_TRUE(table->IsImage(drive) && table->Mapped(drive) && !table->IsFolder(drive)) << drive;
+    EXPECT_EQ(table->images[static_cast<std::size_t>(drive)], temp / "floppies/disk1.img");
+  }
+  EXPECT_EQ(table->DriveOfImage(temp / "floppies/disk1.img"), 0);
+  EXPECT_EQ(table->DriveOfImage(temp / "c"), -1);
+  std::string rest;
+  EXPECT_EQ(table->DriveHolding(temp / "floppies/disk1.img", rest), -1) << "an image holds no host path";
+  EXPECT_EQ(table->FirstFree(), 1);
+}
+
 TEST(DriveTable, UnsetMapsCToTheCurrentDirectory) {
   TempDir temp;
   std::string error;
@@ -38,7 +60,6 @@ TEST(DriveTable, UnsetMapsCToTheCurrentDirectory) {
 TEST(DriveTable, RefusesBadTablesNamingTheEntry) {
   TempDir temp;
   temp.MakeDirs("c");
-  temp.Write("file", "x");
   const std::string c = temp / "c";
   const struct {
     std::string setting;
@@ -52,7 +73,7 @@ TEST(DriveTable, RefusesBadTablesNamingTheEntry) {
       {"C=" + c + ";;D=" + c, "empty entry"},
       {"C=" + c + ";c=" + c, "\"c=" + c + "\""},
       {"C=" + temp / "missing", "missing"},
-      {"C=" + temp / "file", "file"},
+      {"C=/dev/null", "neither a folder nor an image"},
       {"", "maps no drive"},
   };
   for (const auto& row : cases) {

@@ -16,11 +16,6 @@ using volume_test::Names;
 using volume_test::Pattern;
 using volume_test::ReadAll;
 
-// A 1.44 MB floppy: 512-byte clusters, two FATs of 9 sectors from sector 1,
-// the root folder from sector 19, cluster 2 at sector 33.
-constexpr std::uint64_t kFatOffset = 512;
-constexpr std::uint64_t kFatBytes = std::uint64_t{9} * 512;
-
 struct FatVolumeTest : volume_test::VolumeFixture {
   std::string image = temp / "disk.img";
 
@@ -30,18 +25,12 @@ struct FatVolumeTest : volume_test::VolumeFixture {
     return at;
   }
   std::uint32_t ClusterOf(const std::string& shortName) const {
-    const std::string bytes = test_support::ReadWholeFile(image).substr(EntryOf(shortName) + 26, 2);
-    return static_cast<std::uint8_t>(bytes[0]) | (static_cast<std::uint8_t>(bytes[1]) << 8);
+    EntryOf(shortName);
+    return test_support::FirstClusterOf(image, shortName);
   }
   // Sets a cluster's 12-bit entry in both FATs of the floppy.
   void SetFat12(std::uint32_t cluster, std::uint32_t value) const {
-    const std::uint64_t at = cluster + cluster / 2;
-    const std::string fat = test_support::ReadWholeFile(image).substr(kFatOffset + at, 2);
-    std::uint32_t pair = static_cast<std::uint8_t>(fat[0]) | (static_cast<std::uint8_t>(fat[1]) << 8);
-    pair = (cluster & 1) != 0 ? (pair & 0x000F) | (value << 4) : (pair & 0xF000) | value;
-    const std::string bytes{static_cast<char>(pair & 0xFF), static_cast<char>(pair >> 8)};
-    ASSERT_TRUE(PatchFile(image, kFatOffset + at, bytes));
-    ASSERT_TRUE(PatchFile(image, kFatOffset + kFatBytes + at, bytes));
+    ASSERT_TRUE(test_support::SetFloppyFat(image, cluster, value));
   }
   void Patch(std::uint64_t offset, const std::string& bytes) const { ASSERT_TRUE(PatchFile(image, offset, bytes)); }
   // An mtools command on the image: "" when it succeeds.
@@ -107,7 +96,9 @@ TEST_F(FatVolumeTest, ShortNamesAreTheirCodePage437Bytes) {
   }
 }
 
-TEST_F(FatVolumeTest, OfTwoSpellingsTheExactOneIsFoundElseTheFirstInByteOrder) {
+// As on every drive: the first in the byte order of the names' host forms
+// (UTF-8), where Ü (C3 9C) comes before ü (C3 BC).
+TEST_F(FatVolumeTest, OfTwoSpellingsTheExactOneIsFoundElseTheFirstInHostOrder) {
   VL_SKIP_WITHOUT("mformat", "mcopy");
   File("MULLER.TXT", "small");
   File("MALLER.TXT", "capital");
@@ -118,7 +109,7 @@ TEST_F(FatVolumeTest, OfTwoSpellingsTheExactOneIsFoundElseTheFirstInByteOrder) {
   ASSERT_TRUE(volume);
   EXPECT_EQ(ReadAll(*volume, "M\x81LLER.TXT"), "small");
   EXPECT_EQ(ReadAll(*volume, "M\x9ALLER.TXT"), "capital");
-  EXPECT_EQ(ReadAll(*volume, "m\x9Aller.txt"), "small");  // 81 before 9A
+  EXPECT_EQ(ReadAll(*volume, "m\x9Aller.txt"), "capital");
 }
 
 // A long name that a short name of the folder answers (in any case) is no

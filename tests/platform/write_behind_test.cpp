@@ -17,6 +17,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -29,29 +30,47 @@ namespace {
 
 using platform::WriteBehind;
 
-std::size_t ThreadCount() {
-  std::size_t count = 0;
-  DIR* tasks = opendir("/proc/self/task");
-  if (tasks == nullptr) return 0;
-  while (const dirent* entry = readdir(tasks))
-    if (entry->d_name[0] != '.') ++count;
-  closedir(tasks);
-  return count;
+// Whether a thread of this process is on its way out: the kernel marks it
+// exiting (PF_EXITING in its flags) before it tells a joiner that it is
+// done, yet lists it until it is gone, which on a busy machine can be a
+// while after the join.
+bool Exiting(const std::string& task) {
+  std::ifstream file("/proc/self/task/" + task + "/stat");
+  std::string stat;
+  std::getline(file, stat);
+  const std::size_t command = stat.rfind(')');
+  if (command == std::string::npos) return true;  // gone already
+  // The flags are the seventh field after the command's closing parenthesis.
+  std::istringstream fields(stat.substr(command + 1));
+  std::string field;
+  for (int i = 0; i < 7; ++i) fields >> field;
+  constexpr unsigned long kExiting = 0x4;
+  return (std::strtoul(field.c_str(), nullptr, 10) & kExiting) != 0;
 }
 
-// The blocked signals of the process's threads other than this one, from
-// the kernel's own report.
+// The threads of this process that are not on their way out.
+std::vector<std::string> LiveThreads() {
+  std::vector<std::string> threads;
+  DIR* tasks = opendir("/proc/self/task");
+  while (const dirent* entry = tasks == nullptr ? nullptr : readdir(tasks))
+    if (entry->d_name[0] != '.' && !Exiting(entry->d_name)) threads.emplace_back(entry->d_name);
+  if (tasks != nullptr) closedir(tasks);
+  return threads;
+}
+
+std::size_t ThreadCount() { return LiveThreads().size(); }
+
+// The blocked signals of the process's live threads other than this one,
+// from the kernel's own report.
 std::vector<unsigned long long> OtherThreadsBlocked() {
   std::vector<unsigned long long> masks;
   const std::string self = std::to_string(gettid());
-  DIR* tasks = opendir("/proc/self/task");
-  while (const dirent* entry = tasks == nullptr ? nullptr : readdir(tasks)) {
-    if (entry->d_name[0] == '.' || self == entry->d_name) continue;
-    std::ifstream status(std::string("/proc/self/task/") + entry->d_name + "/status");
+  for (const std::string& task : LiveThreads()) {
+    if (task == self) continue;
+    std::ifstream status("/proc/self/task/" + task + "/status");
     for (std::string line; std::getline(status, line);)
       if (line.rfind("SigBlk:", 0) == 0) masks.push_back(std::strtoull(line.c_str() + 7, nullptr, 16));
   }
-  if (tasks != nullptr) closedir(tasks);
   return masks;
 }
 
@@ -59,15 +78,16 @@ bool Blocks(unsigned long long mask, int sig) { return ((mask >> (sig - 1)) & 1U
 
 TEST(WriteBehind, StartsPastItsMarkOnAThreadThatTakesNoSignalAndEndsWithTheFlush) {
   test_support::TempDir temp;
-  const int root = open(temp.Path().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-  ASSERT_GE(root, 0);
+  // The descriptor a file system is flushed through (here both are the same).
+  const int fd = open(temp.Path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
   const std::size_t before = ThreadCount();
   {
     WriteBehind behind;
-    behind.Wrote(2, root, WriteBehind::kStartAfter - 1);
-    behind.Wrote(3, root, WriteBehind::kStartAfter - 1);  // each drive gathers its own
+    behind.Wrote(0, fd, WriteBehind::kStartAfter - 1);
+    behind.Wrote(1, fd, WriteBehind::kStartAfter - 1);  // each file system gathers its own
     EXPECT_EQ(ThreadCount(), before);
-    behind.Wrote(2, root, 1);
+    behind.Wrote(0, fd, 1);
     EXPECT_EQ(ThreadCount(), before + 1);
     const auto masks = OtherThreadsBlocked();
     ASSERT_EQ(masks.size(), before);  // this test's process runs one thread of its own
@@ -75,10 +95,10 @@ TEST(WriteBehind, StartsPastItsMarkOnAThreadThatTakesNoSignalAndEndsWithTheFlush
       EXPECT_TRUE(Blocks(masks.back(), sig)) << sig;
     EXPECT_EQ(behind.Finish(), 0);
     EXPECT_EQ(ThreadCount(), before);
-    behind.Wrote(3, root, WriteBehind::kStartAfter - 1);  // Finish forgot what had gathered
+    behind.Wrote(1, fd, WriteBehind::kStartAfter - 1);  // Finish forgot what had gathered
     EXPECT_EQ(ThreadCount(), before);
   }
-  close(root);
+  close(fd);
 }
 
 // Where no thread can be had (here: a user allowed no more processes), the
@@ -95,10 +115,10 @@ TEST(WriteBehind, WithoutAThreadTheRunKeepsItsSignalsAndTheFlushAtTheEndDoesAll)
     if (setresgid(65534, 65534, 65534) != 0 || setresuid(65534, 65534, 65534) != 0 ||
         setrlimit(RLIMIT_NPROC, &none) != 0)
       _exit(10);
-    const int root = open(temp.Path().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (root < 0) _exit(11);
+    const int fd = open(temp.Path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) _exit(11);
     WriteBehind behind;
-    behind.Wrote(2, root, WriteBehind::kStartAfter);
+    behind.Wrote(0, fd, WriteBehind::kStartAfter);
     if (ThreadCount() != 1) _exit(12);
     sigset_t mask;
     pthread_sigmask(SIG_SETMASK, nullptr, &mask);

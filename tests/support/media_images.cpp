@@ -25,6 +25,10 @@ std::string Contents(const std::string& folder) {
 }  // namespace
 
 std::string MissingTool(std::initializer_list<const char*> tools) {
+  return MissingTool(std::vector<const char*>(tools));
+}
+
+std::string MissingTool(const std::vector<const char*>& tools) {
   for (const char* tool : tools) {
     if (RunTool(std::string("command -v ") + tool) != "") return tool;
   }
@@ -96,6 +100,30 @@ std::string MakeCab(const std::string& image, const std::string& folder) {
                  Q(image));
 }
 
+const std::vector<MediumKind>& MediumKinds() {
+  static const std::vector<MediumKind> kinds = {
+      {"Fat12Floppy", "disk1.img", {"mformat", "mcopy"}, MakeFloppy},
+      {"Fat16Disk", "fat16.img", {"mkfs.fat", "mcopy", "sfdisk"},
+       [](const std::string& image, const std::string& folder) {
+         return MakePartitionedDisk(image, 16, 16 * 1024, folder);
+       }},
+      {"Fat32Disk", "fat32.img", {"mkfs.fat", "mcopy", "sfdisk"},
+       [](const std::string& image, const std::string& folder) {
+         return MakePartitionedDisk(image, 32, 40 * 1024, folder, 1);
+       }},
+      {"PrimaryIso", "primary.iso", {"genisoimage"},
+       [](const std::string& image, const std::string& folder) { return MakeIso(image, folder, false); }},
+      {"JolietRockRidgeIso", "joliet.iso", {"xorriso"},
+       [](const std::string& image, const std::string& folder) { return MakeIso(image, folder, true); }},
+      {"Zip", "package.zip", {"zip"}, MakeZip},
+      {"Solid7z", "package.7z", {"7z"},
+       [](const std::string& image, const std::string& folder) { return Make7z(image, folder); }},
+      {"TarGz", "package.tar.gz", {"tar", "gzip"},
+       [](const std::string& image, const std::string& folder) { return MakeTar(image, folder, "-z"); }},
+  };
+  return kinds;
+}
+
 std::string FileDigest(const std::string& path) {
   // FNV-1a over the bytes, with the length: a changed byte changes it.
   const std::string bytes = ReadWholeFile(path);
@@ -116,6 +144,23 @@ std::uint64_t FindInFile(const std::string& path, const std::string& bytes) {
   const std::string whole = ReadWholeFile(path);
   const auto at = whole.find(bytes);
   return at == std::string::npos ? std::string::npos : at;
+}
+
+std::uint32_t FirstClusterOf(const std::string& image, const std::string& shortEntry) {
+  const std::string whole = ReadWholeFile(image);
+  const auto at = whole.find(shortEntry);
+  if (at == std::string::npos || at + 28 > whole.size()) return 0;
+  return static_cast<std::uint8_t>(whole[at + 26]) | (static_cast<std::uint8_t>(whole[at + 27]) << 8);
+}
+
+bool SetFloppyFat(const std::string& image, std::uint32_t cluster, std::uint32_t value) {
+  const std::uint64_t at = cluster + cluster / 2;
+  const std::string fat = ReadWholeFile(image).substr(kFloppyFatOffset + at, 2);
+  if (fat.size() != 2) return false;
+  std::uint32_t pair = static_cast<std::uint8_t>(fat[0]) | (static_cast<std::uint8_t>(fat[1]) << 8);
+  pair = (cluster & 1) != 0 ? (pair & 0x000F) | (value << 4) : (pair & 0xF000) | value;
+  const std::string bytes{static_cast<char>(pair & 0xFF), static_cast<char>(pair >> 8)};
+  return PatchFile(image, kFloppyFatOffset + at, bytes) && PatchFile(image, kFloppyFatOffset + kFloppyFatBytes + at, bytes);
 }
 
 }  // namespace test_support

@@ -7,7 +7,9 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <ostream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -15,6 +17,7 @@ namespace test_support {
 
 // The first of the tools that is not on the PATH, or "".
 std::string MissingTool(std::initializer_list<const char*> tools);
+std::string MissingTool(const std::vector<const char*>& tools);
 
 #define VL_SKIP_WITHOUT(...)                                                          \
   do {                                                                                \
@@ -48,11 +51,35 @@ std::string Make7z(const std::string& image, const std::string& folder, const st
 std::string MakeTar(const std::string& image, const std::string& folder, const std::string& compression = "");
 std::string MakeCab(const std::string& image, const std::string& folder);
 
+// A kind of medium a package is shipped on, made from a folder's files.
+struct MediumKind {
+  const char* name;  // "Fat12Floppy": also a test case's name
+  const char* file;  // the image's file name
+  std::vector<const char*> tools;
+  std::string (*make)(const std::string& image, const std::string& folder);
+};
+// Every kind an image drive reads a package from: a FAT12 floppy, FAT16 and
+// FAT32 behind a partition table at 1 MiB, a CD with primary names only and
+// one with Joliet and Rock Ridge as well, a ZIP, a solid 7z and a tar.gz.
+const std::vector<MediumKind>& MediumKinds();
+inline void PrintTo(const MediumKind& kind, std::ostream* out) { *out << kind.name; }
+
 // A digest of a file's bytes, to show that an image never changes.
 std::string FileDigest(const std::string& path);
 // Writes bytes over a file at an offset; false when it cannot.
 bool PatchFile(const std::string& path, std::uint64_t offset, const std::string& bytes);
 // Where a byte string first lies in a file, or npos.
 std::uint64_t FindInFile(const std::string& path, const std::string& bytes);
+
+// A 1.44 MB floppy as MakeFloppy makes it: 512-byte clusters, two FATs of
+// 9 sectors from sector 1, the root folder from sector 19, cluster 2 at
+// sector 33.
+inline constexpr std::uint64_t kFloppyFatOffset = 512;
+inline constexpr std::uint64_t kFloppyFatBytes = std::uint64_t{9} * 512;
+// The first cluster of the short entry ("SETUP   PAK", as stored) found
+// first in an image; 0 when there is none.
+std::uint32_t FirstClusterOf(const std::string& image, const std::string& shortEntry);
+// Sets a cluster's 12-bit entry in both FATs of such a floppy.
+bool SetFloppyFat(const std::string& image, std::uint32_t cluster, std::uint32_t value);
 
 }  // namespace test_support

@@ -21,6 +21,7 @@ std::unique_ptr<platform::Machine> MachineBuilder::Start(std::string& error) {
   platform::MachineSetup setup;
   setup.drives = *table;
   setup.hostCwd = hostCwd_;
+  setup.from = from_;
   setup.input = input_ ? std::move(input_) : platform::MemoryInput("");
   setup.outputFd = outputFd_;
   return platform::Machine::Start(std::move(setup), error);

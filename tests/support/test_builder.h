@@ -33,6 +33,11 @@ class MachineBuilder {
     drives_ = std::move(table);
     return *this;
   }
+  // Where the run starts instead of the current directory (--from).
+  MachineBuilder& From(std::optional<std::string> from) {
+    from_ = std::move(from);
+    return *this;
+  }
   // The keys as piped bytes.
   MachineBuilder& Keys(std::string bytes) {
     input_ = platform::MemoryInput(std::move(bytes));
@@ -54,6 +59,7 @@ class MachineBuilder {
  private:
   std::string hostCwd_;
   std::optional<std::string> drives_;
+  std::optional<std::string> from_;
   std::unique_ptr<platform::InputSource> input_;
   int outputFd_ = -1;
 };

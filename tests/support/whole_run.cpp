@@ -17,7 +17,7 @@ std::string RunOutcome::Row(int row) const {
 std::uint8_t RunOutcome::CharAt(int column, int row) const { return video.At(column - 1, row - 1).character; }
 std::uint8_t RunOutcome::AttrAt(int column, int row) const { return video.At(column - 1, row - 1).attribute; }
 
-RunOutcome RunWhole(const std::string& drives, const std::string& hostCwd, const std::string& keys,
+RunOutcome RunWhole(const std::optional<std::string>& drives, const std::string& hostCwd, const std::string& keys,
                     const std::vector<std::string>& arguments) {
   RunOutcome outcome;
   std::vector<const char*> words;
@@ -29,8 +29,9 @@ RunOutcome RunWhole(const std::string& drives, const std::string& hostCwd, const
     return outcome;
   }
   std::string error;
-  auto machine =
-      MachineBuilder(hostCwd).Drives(drives).Input(WithTypedDir(asked, platform::MemoryInput(keys))).Start(error);
+  MachineBuilder builder(hostCwd);
+  if (drives) builder.Drives(*drives);
+  auto machine = builder.From(asked.from).Input(WithTypedDir(asked, platform::MemoryInput(keys))).Start(error);
   if (!machine) {
     outcome.startError = error;
     return outcome;

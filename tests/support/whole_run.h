@@ -2,6 +2,7 @@
 // Drives a whole installer run in-process: drives on host folders, keys as
 // bytes through the real decoder (as piped input), and the outcome.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,10 +21,10 @@ struct RunOutcome {
   std::uint8_t AttrAt(int column, int row) const;
 };
 
-// drives: a drive table as VLINSTAL_DRIVES writes it; hostCwd: the process's
+// drives: a drive table as VLINSTAL_DRIVES writes it (nothing: unset); hostCwd: the process's
 // current directory for the run; keys: the bytes typed; arguments: the
-// program's own (--dir TEXT), a usage error being a start error.
-RunOutcome RunWhole(const std::string& drives, const std::string& hostCwd, const std::string& keys,
+// program's own (--dir TEXT, --from PATH), a usage error being a start error.
+RunOutcome RunWhole(const std::optional<std::string>& drives, const std::string& hostCwd, const std::string& keys,
                     const std::vector<std::string>& arguments = {});
 
 }  // namespace test_support
