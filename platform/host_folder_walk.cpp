@@ -141,7 +141,11 @@ class DescriptorWalk {
     if (table->Listed()) {
       bool unsure = false;
       found = NameCache::Find(*table, dosName, upper, unsure);
-      if (!found && (again || unsure)) found = NameCache::Find(List(), dosName, upper, unsure);
+      // A new listing takes the old table's place: table follows it.
+      if (!found && (again || unsure)) {
+        table = &List();
+        found = NameCache::Find(*table, dosName, upper, unsure);
+      }
     }
     if (found) {
       host = std::move(found->host);
