@@ -1,14 +1,14 @@
 // Copying into a host folder's file: in blocks that end on the file's
 // multiples of the block size, each handed to the disk once it is whole;
-// by the kernel's file-to-file copy where the source's bytes lie in a host
-// file and the pages allow, else through the one copy buffer.
+// by the kernel's file-to-file copy where the source offers its bytes as a
+// run of a host file (a file of an image) and the pages allow, else through
+// the one copy buffer.
 
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <limits>
 
 #include "platform/host_folder_drive.h"
 
@@ -33,13 +33,12 @@ std::uint64_t PageSize() {
   return page > 0 ? static_cast<std::uint64_t>(page) : 4096;
 }
 
-// The kernel moves the bytes itself where the source's bytes lie in a host
-// file, the copy is large and the two stand at the same place within a
-// page. When they do not, the kernel's copy splits every page it moves in
-// two, and that costs more than a copy through a buffer, in the copy and
-// again when the data is flushed to the disk (the pack holds its files back
-// to back, so most of them start somewhere inside a page); and for a small
-// file a read and a write cost less than the kernel's copy sets up.
+// The kernel moves the bytes itself where the source offers them as a run
+// of a host file, the copy is large and the two stand at the same place
+// within a page. When they do not, the kernel's copy splits every page it
+// moves in two, and that costs more than a copy through a buffer, in the
+// copy and again when the data is flushed to the disk; and for a small file
+// a read and a write cost less than the kernel's copy sets up.
 bool SamePlaceInAPage(const Drive::Extent& source, std::uint64_t target) {
   return (source.offset - target) % PageSize() == 0;
 }
@@ -113,13 +112,6 @@ Reason ReadFull(Drive& from, int fromFile, std::uint8_t* buffer, std::size_t wan
 }
 
 }  // namespace
-
-bool HostFolderDrive::OfferExtent(int file, Extent& out) {
-  const off_t at = lseek(file, 0, SEEK_CUR);
-  if (at < 0) return false;
-  out = Extent{file, static_cast<std::uint64_t>(at), std::numeric_limits<std::uint64_t>::max(), true};
-  return true;
-}
 
 Reason HostFolderDrive::CopyIn(int file, std::span<const std::uint8_t> first, Drive& from, int fromFile,
                                std::uint64_t count, std::uint64_t& copied, bool& failedReading) {

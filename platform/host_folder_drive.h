@@ -42,7 +42,9 @@ class HostFolderDrive final : public Drive {
   Reason Seek(int file, std::uint64_t offset) override;
   Reason TryLock(int file) override;
   Reason Close(int file) override;
-  bool OfferExtent(int file, Extent& out) override;
+  // A host file's bytes offer no extent: copied out of it, they go through
+  // the copy buffer, which beat the kernel's file-to-file copy between two
+  // files of one disk (bench/README.md, "The data").
   Reason Share(int file, std::uint64_t count, Pieces& out, std::uint64_t& shared) override;
   Reason CopyIn(int file, std::span<const std::uint8_t> first, Drive& from, int fromFile, std::uint64_t count,
                 std::uint64_t& copied, bool& failedReading) override;
