@@ -140,22 +140,23 @@ constexpr std::array<std::array<std::uint8_t, 2>, 8> kCasePairs = {{
     {164, 165},  // ñ Ñ
 }};
 
+// Every byte's capital and small letter, worked out once from the pairs:
+// names are upper-cased a byte at a time on every lookup.
+constexpr std::array<std::uint8_t, 256> CaseTable(bool upper) {
+  std::array<std::uint8_t, 256> table{};
+  for (std::size_t byte = 0; byte < table.size(); ++byte) table[byte] = static_cast<std::uint8_t>(byte);
+  for (int letter = 'a'; letter <= 'z'; ++letter) {
+    const auto small = static_cast<std::size_t>(letter);
+    const std::size_t capital = small - 32;
+    table[upper ? small : capital] = static_cast<std::uint8_t>(upper ? capital : small);
+  }
+  for (const auto& pair : kCasePairs) table[upper ? pair[0] : pair[1]] = upper ? pair[1] : pair[0];
+  return table;
+}
+
 }  // namespace
 
-std::uint8_t Cp437Upper(std::uint8_t byte) {
-  if (byte >= 'a' && byte <= 'z') return static_cast<std::uint8_t>(byte - 32);
-  for (const auto& pair : kCasePairs) {
-    if (pair[0] == byte) return pair[1];
-  }
-  return byte;
-}
-
-std::uint8_t Cp437Lower(std::uint8_t byte) {
-  if (byte >= 'A' && byte <= 'Z') return static_cast<std::uint8_t>(byte + 32);
-  for (const auto& pair : kCasePairs) {
-    if (pair[1] == byte) return pair[0];
-  }
-  return byte;
-}
+const std::array<std::uint8_t, 256> kCp437UpperOf = CaseTable(true);
+const std::array<std::uint8_t, 256> kCp437LowerOf = CaseTable(false);
 
 }  // namespace platform

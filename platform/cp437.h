@@ -2,6 +2,7 @@
 // Code page 437: the PC's character set. Every byte has a glyph; names on the
 // host are UTF-8, so CP437 names round-trip both ways.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -28,9 +29,11 @@ void AppendCp437AsUtf8(std::string& out, std::string_view bytes);
 std::optional<std::string> Utf8ToCp437(std::string_view text);
 
 // Upper case as DOS makes it for code page 437 (a-z and the accented
-// letters that have capitals in it).
-std::uint8_t Cp437Upper(std::uint8_t byte);
-// The other way: the lower-case letter of a capital that has one.
-std::uint8_t Cp437Lower(std::uint8_t byte);
+// letters that have capitals in it), and the other way: the lower-case
+// letter of a capital that has one.
+extern const std::array<std::uint8_t, 256> kCp437UpperOf;
+extern const std::array<std::uint8_t, 256> kCp437LowerOf;
+inline std::uint8_t Cp437Upper(std::uint8_t byte) { return kCp437UpperOf[byte]; }
+inline std::uint8_t Cp437Lower(std::uint8_t byte) { return kCp437LowerOf[byte]; }
 
 }  // namespace platform

@@ -71,14 +71,8 @@ std::string_view FolderPart(std::string_view path) {
 std::string_view LastPiece(std::string_view path) { return path.substr(path.find_last_of(kDosSeparators) + 1); }
 
 std::string DosUpper(std::string_view name) {
-  // Every byte's capital, worked out once from the code page's rule.
-  static const std::array<std::uint8_t, 256> kUpper = [] {
-    std::array<std::uint8_t, 256> table{};
-    for (std::size_t byte = 0; byte < table.size(); ++byte) table[byte] = Cp437Upper(static_cast<std::uint8_t>(byte));
-    return table;
-  }();
   std::string upper(name);
-  for (char& c : upper) c = static_cast<char>(kUpper[static_cast<std::uint8_t>(c)]);
+  for (char& c : upper) c = static_cast<char>(Cp437Upper(static_cast<std::uint8_t>(c)));
   return upper;
 }
 
