@@ -6,8 +6,6 @@
 // works in a UTF-8 locale of this thread only while it is called, and takes
 // names the archive does not mark as code page 437.
 
-#include <archive.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <locale.h>
@@ -15,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/archive_library.h"
 #include "platform/image_file.h"
 #include "platform/volume.h"
 
@@ -50,11 +49,12 @@ class ArchiveReader {
   std::string Kind() const;
 
  private:
-  explicit ArchiveReader(const ImageFile& image);
+  ArchiveReader(const ImageFile& image, const ArchiveLibrary& library);
   static la_ssize_t ReadCallback(struct archive* handle, void* self, const void** buffer);
   static la_int64_t SkipCallback(struct archive* handle, void* self, la_int64_t request);
   static la_int64_t SeekCallback(struct archive* handle, void* self, la_int64_t offset, int whence);
 
+  const ArchiveLibrary& library_;
   ImageWindow image_;
   struct archive* handle_ = nullptr;
   locale_t utf8_ = static_cast<locale_t>(nullptr);
