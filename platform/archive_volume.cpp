@@ -170,6 +170,21 @@ void ArchiveVolume::TakeBytes(ArchiveReader& reader, Item& item, bool counting, 
   }
 }
 
+namespace {
+
+// A damaged image can send the library round the same bytes again and
+// again, each time with a new entry (a 54 KB ISO 9660 image made 24 GB of
+// them). Each entry takes at least 16 bytes of its image in every kind read
+// here (ISO 9660: 34, ZIP: 76, tar: 512, cpio: 26, LHA: 22, CAB: 16 and a
+// name), except a 7z, whose headers may be compressed: the bound leaves
+// that room enough. And never more than a million, which no CD or archive
+// of DOS software comes near: the library keeps about 800 bytes for each.
+std::uint64_t MostEntries(std::uint64_t imageBytes) {
+  return std::clamp<std::uint64_t>(imageBytes / 16, std::uint64_t{1} << 16, std::uint64_t{1} << 20);
+}
+
+}  // namespace
+
 int ArchiveVolume::Fill(std::string& error) {
   auto reader = ArchiveReader::Open(image_, iso_, error);
   if (!reader) return -1;
@@ -180,6 +195,10 @@ int ArchiveVolume::Fill(std::string& error) {
   std::unordered_map<std::string, std::uint32_t> where;
   ArchiveReader::Header header;
   for (std::uint32_t number = 0;; ++number) {
+    if (number >= MostEntries(image_.Size())) {
+      error = "more entries than an image of its size can hold: it is damaged";
+      return -1;
+    }
     const int step = reader->Next(header);
     if (step == 0) break;
     if (step < 0) {
